@@ -1,0 +1,193 @@
+import type { Db } from "./database";
+import { ENTITIES, fieldKind, isEntityName, type EntityName, type FieldKind } from "./entities";
+
+/** A business record as stored: any JSON object with a text `_id`. */
+export interface StoredRecord {
+  _id: string;
+  [field: string]: unknown;
+}
+
+export type FilterValue = string | number | boolean;
+
+/**
+ * One condition of a query:
+ * - `eq`: the field equals the value;
+ * - `contains`: the field's text contains the value, ignoring case;
+ * - `gte` / `lte`: the field is at least / at most the value (numbers, dates).
+ */
+export interface RecordFilter {
+  field: string;
+  op: "eq" | "contains" | "gte" | "lte";
+  value: FilterValue;
+}
+
+export interface RecordQuery {
+  filters?: readonly RecordFilter[];
+  sort?: { field: string; direction: 1 | -1 };
+  /** Page size; 1 to MAX_PAGE_SIZE. */
+  limit: number;
+  offset?: number;
+}
+
+export interface RecordPage {
+  rows: StoredRecord[];
+  /** Number of records matching the filters, over all pages. */
+  total: number;
+}
+
+export const MAX_PAGE_SIZE = 500;
+
+/** A query that names an unknown entity or field, or carries an unusable value. */
+export class QueryError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "QueryError";
+  }
+}
+
+/**
+ * Records of every entity, kept as JSON in one table.
+ * Field names reach SQL only as bound JSON paths, and only after they have
+ * been checked against the entity's declared fields; values are always bound.
+ */
+export class RecordStore {
+  constructor(private readonly db: Db) {}
+
+  /** Stores a new record. Fails when a record with the same `_id` exists. */
+  insert(entity: EntityName, record: StoredRecord, now: string): void {
+    this.db
+      .prepare(
+        "INSERT INTO records (entity, id, body, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
+      )
+      .run(entity, record._id, JSON.stringify(record), now, now);
+  }
+
+  /** Replaces a stored record whole. Returns false when there is none with that id. */
+  replace(entity: EntityName, record: StoredRecord, now: string): boolean {
+    const result = this.db
+      .prepare("UPDATE records SET body = ?, updated_at = ? WHERE entity = ? AND id = ?")
+      .run(JSON.stringify(record), now, entity, record._id);
+    return result.changes > 0;
+  }
+
+  get(entity: EntityName, id: string): StoredRecord | undefined {
+    const row = this.db
+      .prepare("SELECT body FROM records WHERE entity = ? AND id = ?")
+      .get(entity, id) as { body: string } | undefined;
+    return row === undefined ? undefined : (JSON.parse(row.body) as StoredRecord);
+  }
+
+  count(entity?: EntityName): number {
+    const row = (
+      entity === undefined
+        ? this.db.prepare("SELECT COUNT(*) AS n FROM records").get()
+        : this.db.prepare("SELECT COUNT(*) AS n FROM records WHERE entity = ?").get(entity)
+    ) as { n: number };
+    return row.n;
+  }
+
+  /**
+   * One page of the records of `entity` that match every filter, in the
+   * requested order (ties, and queries without a sort, go by id so paging is
+   * stable), with the total number of matches.
+   * Fails with QueryError for an unknown entity or field, a bad page size, or
+   * a value that does not fit the field's kind.
+   */
+  find(entity: string, query: RecordQuery): RecordPage {
+    if (!isEntityName(entity)) throw new QueryError(`Unknown entity: ${entity}`);
+    const offset = query.offset ?? 0;
+    if (!Number.isInteger(query.limit) || query.limit < 1 || query.limit > MAX_PAGE_SIZE) {
+      throw new QueryError(`Page size must be a whole number from 1 to ${MAX_PAGE_SIZE}`);
+    }
+    if (!Number.isInteger(offset) || offset < 0) {
+      throw new QueryError("Page offset must be a whole number of at least 0");
+    }
+
+    const where: string[] = ["entity = ?"];
+    const params: unknown[] = [entity];
+    for (const filter of query.filters ?? []) {
+      const kind = requireField(entity, filter.field);
+      const value = bindable(kind, filter);
+      const column = "json_extract(body, ?)";
+      params.push(jsonPath(filter.field));
+      switch (filter.op) {
+        case "eq":
+          where.push(`${column} = ?`);
+          break;
+        case "contains":
+          where.push(`instr(lower(${column}), lower(?)) > 0`);
+          break;
+        case "gte":
+          where.push(`${column} >= ?`);
+          break;
+        case "lte":
+          where.push(`${column} <= ?`);
+          break;
+        default:
+          throw new QueryError(`Unknown filter operation: ${String((filter as RecordFilter).op)}`);
+      }
+      params.push(value);
+    }
+
+    const whereSql = where.join(" AND ");
+    const total = (
+      this.db.prepare(`SELECT COUNT(*) AS n FROM records WHERE ${whereSql}`).get(...params) as {
+        n: number;
+      }
+    ).n;
+
+    let orderSql = "id ASC";
+    const orderParams: unknown[] = [];
+    if (query.sort !== undefined) {
+      requireField(entity, query.sort.field);
+      const direction = query.sort.direction === -1 ? "DESC" : "ASC";
+      orderSql = `json_extract(body, ?) ${direction}, id ASC`;
+      orderParams.push(jsonPath(query.sort.field));
+    }
+
+    const rows = this.db
+      .prepare(`SELECT body FROM records WHERE ${whereSql} ORDER BY ${orderSql} LIMIT ? OFFSET ?`)
+      .all(...params, ...orderParams, query.limit, offset) as { body: string }[];
+    return { rows: rows.map((row) => JSON.parse(row.body) as StoredRecord), total };
+  }
+}
+
+function requireField(entity: EntityName, field: string): FieldKind {
+  const kind = fieldKind(entity, field);
+  if (kind === undefined) {
+    throw new QueryError(`Unknown field of ${entity}: ${field}`);
+  }
+  return kind;
+}
+
+/** `location_address.city` -> `$.location_address.city`; declared names only. */
+function jsonPath(field: string): string {
+  return `$.${field}`;
+}
+
+/** The filter's value as SQLite stores it in JSON (booleans are 1 and 0). */
+function bindable(kind: FieldKind, filter: RecordFilter): string | number {
+  const { value, op } = filter;
+  if (op === "contains" && typeof value !== "string") {
+    throw new QueryError(`Filter on ${filter.field} needs text to search for`);
+  }
+  switch (kind) {
+    case "boolean":
+      if (typeof value !== "boolean")
+        throw new QueryError(`Field ${filter.field} takes true or false`);
+      return value ? 1 : 0;
+    case "number":
+      if (typeof value !== "number" || !Number.isFinite(value)) {
+        throw new QueryError(`Field ${filter.field} takes a number`);
+      }
+      return value;
+    default:
+      if (typeof value !== "string") throw new QueryError(`Field ${filter.field} takes text`);
+      return value;
+  }
+}
+
+/** Entities known to the store, for configuration answers. */
+export function entityLabels(): Record<string, string> {
+  return Object.fromEntries(Object.entries(ENTITIES).map(([name, def]) => [name, def.label]));
+}

@@ -1,0 +1,38 @@
+/**
+ * An error that becomes a JSON answer `{ error }` with its HTTP status.
+ * Handlers throw these; the dispatcher turns anything else into a 500.
+ */
+export class HttpError extends Error {
+  readonly status: number;
+  readonly headers: Record<string, string>;
+
+  constructor(status: number, message: string, headers: Record<string, string> = {}) {
+    super(message);
+    this.name = "HttpError";
+    this.status = status;
+    this.headers = headers;
+  }
+
+  static badRequest(message: string): HttpError {
+    return new HttpError(400, message);
+  }
+
+  static unauthorized(message: string): HttpError {
+    // RFC 6750: a refused bearer token names the scheme the client should use.
+    return new HttpError(401, message, { "WWW-Authenticate": 'Bearer realm="vantle"' });
+  }
+
+  static notFound(message: string): HttpError {
+    return new HttpError(404, message);
+  }
+
+  static methodNotAllowed(allowed: readonly string[]): HttpError {
+    return new HttpError(405, `Method not allowed; use ${allowed.join(" or ")}`, {
+      Allow: allowed.join(", "),
+    });
+  }
+
+  static payloadTooLarge(limitBytes: number): HttpError {
+    return new HttpError(413, `Request body is larger than ${limitBytes} bytes`);
+  }
+}

@@ -1,0 +1,41 @@
+import type { Session, TokenStore } from "../auth/tokens";
+import type { RecordStore } from "../db/records";
+import type { UserStore } from "../db/users";
+import type { Logger } from "../logger";
+import type { Realtime } from "../realtime/realtime";
+import type { JsonObject } from "./body";
+
+/** What handlers work with. */
+export interface Services {
+  users: UserStore;
+  tokens: TokenStore;
+  records: RecordStore;
+  realtime: Realtime;
+  log: Logger;
+  now: () => Date;
+}
+
+export interface PublicContext {
+  body: JsonObject;
+  /** The `X-Request-OS` header (the client's request surface), when sent. */
+  requestOs: string | undefined;
+  services: Services;
+}
+
+export interface SignedInContext extends PublicContext {
+  session: Session;
+}
+
+/** The JSON answer of a handler; `undefined` answers `{}`. */
+export type Answer = JsonObject | undefined;
+
+/**
+ * An `api/` path. Signed-in routes only run with a valid bearer token; public
+ * ones (sign-in) run for anyone.
+ */
+export type Route =
+  | { access: "public"; handle: (ctx: PublicContext) => Answer | Promise<Answer> }
+  | { access: "signedIn"; handle: (ctx: SignedInContext) => Answer | Promise<Answer> };
+
+/** Routes by path without the leading slash, e.g. `api/auth`. */
+export type RouteTable = ReadonlyMap<string, Route>;

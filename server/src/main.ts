@@ -1,0 +1,62 @@
+import { startServer } from "./server";
+import { readSettings, USAGE } from "./settings";
+import { stderrLogger } from "./logger";
+
+async function main(): Promise<number> {
+  const result = readSettings(process.argv.slice(2), process.env, process.cwd());
+  if (result.kind === "help") {
+    process.stdout.write(`${USAGE}\n`);
+    return 0;
+  }
+  if (result.kind === "error") {
+    process.stderr.write(`vantle demo server: ${result.message}\n\n${USAGE}\n`);
+    return 2;
+  }
+  const { settings } = result;
+
+  let server;
+  try {
+    server = await startServer({
+      port: settings.port,
+      dataDir: settings.dataDir,
+      log: stderrLogger,
+      demo: { email: settings.demoEmail, password: settings.demoPassword },
+    });
+  } catch (err) {
+    process.stderr.write(
+      `vantle demo server: could not start: ${err instanceof Error ? err.message : String(err)}\n`,
+    );
+    return 1;
+  }
+
+  // Tools read the port from the first line; keep its wording.
+  process.stdout.write(`vantle demo server listening on ${server.url}\n`);
+  process.stdout.write(
+    `demo sign-in: email ${settings.demoEmail}  password ${settings.demoPassword}\n`,
+  );
+  process.stdout.write(`data directory: ${settings.dataDir}\n`);
+
+  const running = server;
+  await new Promise<void>((resolve) => {
+    const stop = (signal: NodeJS.Signals) => {
+      stderrLogger(`received ${signal}, shutting down`);
+      running.close().then(resolve, (err: unknown) => {
+        stderrLogger(`shutdown failed: ${String(err)}`);
+        resolve();
+      });
+    };
+    process.once("SIGINT", stop);
+    process.once("SIGTERM", stop);
+  });
+  return 0;
+}
+
+main().then(
+  (code) => process.exit(code),
+  (err: unknown) => {
+    process.stderr.write(
+      `vantle demo server: ${err instanceof Error ? (err.stack ?? err.message) : String(err)}\n`,
+    );
+    process.exit(1);
+  },
+);

@@ -1,0 +1,392 @@
+import type { EntityName } from "../db/entities";
+import type { StoredRecord } from "../db/records";
+import type { Role, User } from "../db/users";
+import {
+  COMPANIES,
+  CONTACT_TITLES,
+  FIRST_NAMES,
+  LAST_NAMES,
+  LOCATION_KINDS,
+  PRODUCTS,
+  REGIONS,
+  STAFF_POSITIONS,
+  STREET_NAMES,
+  type CityPool,
+} from "./pools";
+import { createRandom, type Random } from "./random";
+
+/** Every date in the data set is counted back from this moment. */
+export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 15, 0, 0));
+/** Bump when the generator changes what it makes; stored with the seeded data. */
+export const SEED_VERSION = 1;
+const SEED = 20261130;
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+/** Address book domain of the organisation's own staff. */
+const STAFF_DOMAIN = "vantle.test";
+
+export interface SeedOptions {
+  /** Email of the account the demo credentials sign in to. */
+  demoEmail: string;
+}
+
+export interface SeedRecord {
+  entity: EntityName;
+  record: StoredRecord;
+}
+
+export interface SeedData {
+  /** The accounts; all of them get the demo password when seeded. */
+  users: User[];
+  records: SeedRecord[];
+}
+
+/**
+ * Builds the demo data set. The same options always give the same data:
+ * everything is drawn from one seeded generator and dated from SEED_BASE_DATE.
+ * References between records (a contact's company, an order's location, a
+ * zone's parent, ...) always point at records of the same set.
+ */
+export function generateSeed(options: SeedOptions): SeedData {
+  const random = createRandom(SEED);
+  const ids = new IdSource(random);
+  const out: SeedRecord[] = [];
+  const add = (entity: EntityName, record: StoredRecord): StoredRecord => {
+    out.push({ entity, record });
+    return record;
+  };
+
+  // Zones: one per region, with one child zone per city.
+  const cityZones = new Map<string, StoredRecord>();
+  for (const region of REGIONS) {
+    const created = daysBefore(random, 700, 900);
+    const regionZone = add("zone", {
+      ...base(ids.next(), region.title, region.code, created),
+      zone_title: region.title,
+      zone_code: region.code,
+    });
+    for (const city of region.cities) {
+      const code = `${region.code}-${city.code}`;
+      cityZones.set(
+        city.name,
+        add("zone", {
+          ...base(ids.next(), city.name, code, created),
+          zone_title: city.name,
+          zone_code: code,
+          zone_parent: regionZone._id,
+        }),
+      );
+    }
+  }
+  const allCities = REGIONS.flatMap((region) => region.cities);
+  const zoneOf = (city: CityPool): string => cityZones.get(city.name)!._id;
+
+  // Accounts and their staff records, then field staff without an account.
+  const names = new NamePicker(random);
+  const users: User[] = [];
+  const staff: { record: StoredRecord; role: Role }[] = [];
+  const roles: Role[] = [
+    "admin",
+    "admin",
+    "manager",
+    "manager",
+    "staff",
+    "staff",
+    "staff",
+    "staff",
+  ];
+  let staffNumber = 101;
+  roles.forEach((role, index) => {
+    const isDemo = index === 0;
+    let [first, last] = isDemo ? ["Demo", "User"] : names.next();
+    let email = isDemo ? options.demoEmail : staffEmail(first, last);
+    // The demo address is configurable; never hand it to a second account.
+    while (!isDemo && email.toLowerCase() === options.demoEmail.toLowerCase()) {
+      [first, last] = names.next();
+      email = staffEmail(first, last);
+    }
+    const user: User = { id: ids.next(), email, name: `${first} ${last}`, role };
+    users.push(user);
+    staff.push({
+      role,
+      record: add(
+        "staff",
+        staffRecord(
+          random,
+          ids,
+          staffNumber++,
+          first,
+          last,
+          email,
+          role,
+          user.id,
+          zoneOf(random.pick(allCities)),
+        ),
+      ),
+    });
+  });
+  for (let i = 0; i < 6; i++) {
+    let [first, last] = names.next();
+    let email = staffEmail(first, last);
+    while (email.toLowerCase() === options.demoEmail.toLowerCase()) {
+      [first, last] = names.next();
+      email = staffEmail(first, last);
+    }
+    staff.push({
+      role: "staff",
+      record: add(
+        "staff",
+        staffRecord(
+          random,
+          ids,
+          staffNumber++,
+          first,
+          last,
+          email,
+          "staff",
+          undefined,
+          zoneOf(random.pick(allCities)),
+        ),
+      ),
+    });
+  }
+  const accountManagers = staff.filter((s) => s.role === "manager").map((s) => s.record._id);
+  const fieldStaff = staff.filter((s) => s.role === "staff").map((s) => s.record._id);
+
+  // Companies with their contacts and locations.
+  interface CompanyParts {
+    company: StoredRecord;
+    contacts: StoredRecord[];
+    locations: StoredRecord[];
+  }
+  const companies: CompanyParts[] = [];
+  COMPANIES.forEach((pool, index) => {
+    const city = random.pick(allCities);
+    const domain = `${slug(pool.name)}.example`;
+    const created = daysBefore(random, 200, 900);
+    const number = `C-${1001 + index}`;
+    const company = add("company", {
+      ...base(ids.next(), pool.name, number, created),
+      company_name: pool.name,
+      company_industry: pool.industry,
+      company_status: random.chance(0.8) ? "active" : random.pick(["prospect", "on_hold"]),
+      company_phone: phone(random, city.areaCode),
+      company_email: `info@${domain}`,
+      company_website: `https://www.${domain}`,
+      company_zone: zoneOf(city),
+      company_account_manager: random.pick(accountManagers),
+    });
+
+    const contacts: StoredRecord[] = [];
+    for (let c = 0, n = random.int(2, 4); c < n; c++) {
+      const [first, last] = names.any();
+      contacts.push(
+        add("contact", {
+          ...base(
+            ids.next(),
+            `${first} ${last}`,
+            `P-${number.slice(2)}-${c + 1}`,
+            created + random.int(0, 60) * DAY_MS,
+          ),
+          contact_first_name: first,
+          contact_last_name: last,
+          contact_title: random.pick(CONTACT_TITLES),
+          contact_email: `${slug(first)}.${slug(last)}@${domain}`,
+          contact_phone: phone(random, city.areaCode),
+          contact_company: company._id,
+        }),
+      );
+    }
+
+    const locations: StoredRecord[] = [];
+    for (let l = 0, n = random.int(1, 3); l < n; l++) {
+      const where = l === 0 ? city : random.pick(allCities);
+      const name =
+        l === 0
+          ? `${pool.name} – Head Office`
+          : `${pool.name} – ${random.pick(LOCATION_KINDS)} ${where.name}`;
+      locations.push(
+        add("location", {
+          ...base(ids.next(), name, `L-${number.slice(2)}-${l + 1}`, created),
+          location_name: name,
+          location_company: company._id,
+          location_zone: zoneOf(where),
+          location_address: {
+            street: `${random.int(100, 9899)} ${random.pick(STREET_NAMES)}`,
+            city: where.name,
+            state: "TN",
+            postal_code: random.pick(where.postalCodes),
+            country: "US",
+          },
+          // GeoJSON order: longitude, then latitude. Spread over a few
+          // kilometres around the town centre.
+          location_loc: {
+            type: "Point",
+            coordinates: [
+              round(where.lng + random.float(-0.035, 0.035), 6),
+              round(where.lat + random.float(-0.03, 0.03), 6),
+            ],
+          },
+        }),
+      );
+    }
+    companies.push({ company, contacts, locations });
+  });
+
+  // Orders over the last six months, numbered in date order.
+  const orderDates = Array.from(
+    { length: 120 },
+    () => SEED_BASE_DATE.getTime() - random.int(0, 180) * DAY_MS - random.int(0, 8 * 60) * 60_000,
+  ).sort((a, b) => a - b);
+  orderDates.forEach((date, index) => {
+    const parts = random.pick(companies);
+    const ageDays = (SEED_BASE_DATE.getTime() - date) / DAY_MS;
+    const lines = Array.from({ length: random.int(1, 5) }, (_, line) => {
+      const product = random.pick(PRODUCTS);
+      const quantity =
+        product.unit === "sq ft"
+          ? random.int(200, 2400)
+          : product.unit === "hour"
+            ? random.int(1, 16)
+            : random.int(1, 6);
+      return {
+        line_id: ids.next(),
+        line_number: line + 1,
+        line_sku: product.sku,
+        line_description: product.description,
+        line_unit: product.unit,
+        line_quantity: quantity,
+        line_unit_price: product.unitPrice,
+        line_amount: round(quantity * product.unitPrice, 2),
+      };
+    });
+    const number = `SO-${10001 + index}`;
+    const companyName = parts.company.company_name as string;
+    add("order", {
+      ...base(ids.next(), `${number} ${companyName}`, number, date),
+      order_number: number,
+      order_company: parts.company._id,
+      order_contact: random.pick(parts.contacts)._id,
+      order_location: random.pick(parts.locations)._id,
+      order_staff: random.pick(fieldStaff),
+      order_status: orderStatus(random, ageDays),
+      order_date: iso(date),
+      order_due_date: iso(date + random.int(3, 30) * DAY_MS),
+      order_lines: lines,
+      order_total: round(
+        lines.reduce((sum, line) => sum + line.line_amount, 0),
+        2,
+      ),
+    });
+  });
+
+  return { users, records: out };
+}
+
+/** Record ids: 24 hexadecimal digits, never repeated within one data set. */
+class IdSource {
+  private readonly seen = new Set<string>();
+  constructor(private readonly random: Random) {}
+  next(): string {
+    for (;;) {
+      const id = this.random.hex(24);
+      if (!this.seen.has(id)) {
+        this.seen.add(id);
+        return id;
+      }
+    }
+  }
+}
+
+/** Person names; `next` never repeats a full name (staff emails must be unique). */
+class NamePicker {
+  private readonly used = new Set<string>();
+  constructor(private readonly random: Random) {}
+  next(): [string, string] {
+    for (;;) {
+      const name = this.any();
+      const key = name.join(" ");
+      if (!this.used.has(key)) {
+        this.used.add(key);
+        return name;
+      }
+    }
+  }
+  any(): [string, string] {
+    return [this.random.pick(FIRST_NAMES), this.random.pick(LAST_NAMES)];
+  }
+}
+
+function staffRecord(
+  random: Random,
+  ids: IdSource,
+  number: number,
+  first: string,
+  last: string,
+  email: string,
+  role: Role,
+  userId: string | undefined,
+  zoneId: string,
+): StoredRecord {
+  return {
+    ...base(ids.next(), `${first} ${last}`, `S-${number}`, daysBefore(random, 300, 1500)),
+    staff_first_name: first,
+    staff_last_name: last,
+    staff_email: email,
+    staff_phone: phone(random, "615"),
+    staff_role: role,
+    staff_position: random.pick(STAFF_POSITIONS[role]),
+    staff_zone: zoneId,
+    ...(userId === undefined ? {} : { staff_user: userId }),
+    staff_active: true,
+  };
+}
+
+/** Older orders are mostly done; recent ones are still moving. */
+function orderStatus(random: Random, ageDays: number): string {
+  if (random.chance(0.05)) return "cancelled";
+  if (ageDays > 60) return random.chance(0.7) ? "invoiced" : "completed";
+  if (ageDays > 21) return random.pick(["completed", "completed", "invoiced", "in_progress"]);
+  return random.pick(["draft", "confirmed", "scheduled", "scheduled", "in_progress"]);
+}
+
+function base(id: string, title: string, number: string, created: number): StoredRecord {
+  const stamp = iso(created);
+  return {
+    _id: id,
+    document_title: title,
+    document_number: number,
+    inactive: false,
+    created_at: stamp,
+    updated_at: stamp,
+  };
+}
+
+function daysBefore(random: Random, minDays: number, maxDays: number): number {
+  return SEED_BASE_DATE.getTime() - random.int(minDays, maxDays) * DAY_MS;
+}
+
+function phone(random: Random, areaCode: string): string {
+  return `(${areaCode}) 555-01${String(random.int(0, 99)).padStart(2, "0")}`;
+}
+
+function staffEmail(first: string, last: string): string {
+  return `${slug(first)}.${slug(last)}@${STAFF_DOMAIN}`;
+}
+
+function slug(text: string): string {
+  return text
+    .toLowerCase()
+    .replace(/&/g, "and")
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-|-$/g, "");
+}
+
+function iso(ms: number): string {
+  return new Date(ms).toISOString();
+}
+
+function round(value: number, digits: number): number {
+  const factor = 10 ** digits;
+  return Math.round(value * factor) / factor;
+}

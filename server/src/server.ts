@@ -1,0 +1,113 @@
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { userConfigRoute } from "./api/userConfig";
+import { authRoutes, makeDummyHash } from "./auth/routes";
+import { TokenStore } from "./auth/tokens";
+import { openDatabase, type Db } from "./db/database";
+import { RecordStore } from "./db/records";
+import { UserStore } from "./db/users";
+import { createDispatcher } from "./http/dispatch";
+import type { Route, Services } from "./http/routes";
+import { stderrLogger, type Logger } from "./logger";
+import { attachRealtime } from "./realtime/realtime";
+import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
+import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
+
+/** The server only ever listens on the loopback interface. */
+export const LISTEN_HOST = "127.0.0.1";
+
+export interface ServerOptions {
+  /** TCP port; 0 picks a free one. */
+  port: number;
+  /** Directory of the database; created when missing. */
+  dataDir: string;
+  /** Diagnostic lines; standard error by default. */
+  log?: Logger;
+  /** Account the demo credentials sign in to; defaults to the documented demo account. */
+  demo?: Partial<DemoAccount>;
+}
+
+export interface RunningServer {
+  /** Base address of the API, ending in `/`. */
+  url: string;
+  port: number;
+  /** Stops listening, disconnects every client and closes the database. */
+  close(): Promise<void>;
+}
+
+/**
+ * Opens the database in `dataDir` (seeding it when empty), then serves the
+ * API and the realtime channel on 127.0.0.1.
+ * Fails when the database cannot be opened or the port cannot be bound.
+ */
+export async function startServer(options: ServerOptions): Promise<RunningServer> {
+  const log = options.log ?? stderrLogger;
+  const demo: DemoAccount = {
+    email: options.demo?.email ?? DEFAULT_DEMO_EMAIL,
+    password: options.demo?.password ?? DEFAULT_DEMO_PASSWORD,
+  };
+  const db = openDatabase(options.dataDir);
+  try {
+    const users = new UserStore(db);
+    const records = new RecordStore(db);
+    const tokens = new TokenStore(db);
+    const now = new Date();
+    const seeded = await seedIfEmpty({ db, users, records }, demo, log, now);
+    if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
+
+    const http = createServer();
+    const realtime = attachRealtime(http, tokens, log);
+    const services: Services = { users, tokens, records, realtime, log, now: () => new Date() };
+    const routes = new Map<string, Route>(
+      Object.entries({
+        ...authRoutes(await makeDummyHash()),
+        "api/userConfig": userConfigRoute,
+      }),
+    );
+    http.on("request", createDispatcher(routes, services));
+    http.on("clientError", (err, socket) => {
+      // Malformed HTTP: answer 400 when the socket still can, never crash.
+      if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+      else socket.destroy();
+      log(`malformed request: ${err.message}`);
+    });
+
+    const port = await listen(http, options.port);
+    return {
+      url: `http://${LISTEN_HOST}:${port}/`,
+      port,
+      close: () => shutdown(http, realtime.close, db),
+    };
+  } catch (err) {
+    db.close();
+    throw err;
+  }
+}
+
+function listen(http: Server, port: number): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const onError = (err: NodeJS.ErrnoException) => {
+      reject(
+        err.code === "EADDRINUSE"
+          ? new Error(
+              `port ${port} on ${LISTEN_HOST} is already in use; choose another with --port (0 picks a free one)`,
+            )
+          : err,
+      );
+    };
+    http.once("error", onError);
+    http.listen(port, LISTEN_HOST, () => {
+      http.off("error", onError);
+      resolve((http.address() as AddressInfo).port);
+    });
+  });
+}
+
+async function shutdown(http: Server, closeRealtime: () => Promise<void>, db: Db): Promise<void> {
+  // Closing the realtime channel also stops the HTTP server from accepting;
+  // idle keep-alive connections are dropped so close() does not hang.
+  const closed = closeRealtime();
+  http.closeAllConnections();
+  await closed;
+  db.close();
+}

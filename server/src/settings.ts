@@ -1,0 +1,91 @@
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+
+export const DEFAULT_PORT = 8787;
+/** Demo credentials printed at start; change them with the settings below. */
+export const DEFAULT_DEMO_EMAIL = "demo@vantle.test";
+export const DEFAULT_DEMO_PASSWORD = "vantle-demo";
+
+/** `server/.data`, wherever the server is started from. */
+export const DEFAULT_DATA_DIR = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  "..",
+  ".data",
+);
+
+export interface Settings {
+  port: number;
+  dataDir: string;
+  demoEmail: string;
+  demoPassword: string;
+}
+
+export type SettingsResult =
+  { kind: "run"; settings: Settings } | { kind: "help" } | { kind: "error"; message: string };
+
+export const USAGE = `Usage: npm --prefix server start -- [options]
+
+Options (each also read from the environment variable shown; flags win):
+  --port N            port on 127.0.0.1, 0 picks a free one   VANTLE_DEMO_PORT (default ${DEFAULT_PORT})
+  --data DIR          directory of the database                VANTLE_DEMO_DATA (default server/.data)
+  --demo-email EMAIL  email of the demo account                VANTLE_DEMO_EMAIL (default ${DEFAULT_DEMO_EMAIL})
+  --demo-password PW  password of the demo account             VANTLE_DEMO_PASSWORD (default ${DEFAULT_DEMO_PASSWORD})
+  --help              print this text`;
+
+/**
+ * Reads the settings from command-line flags, then the environment, then the
+ * defaults. Relative data directories are taken from `cwd`.
+ * Returns an error text for unknown flags or unusable values.
+ */
+export function readSettings(
+  argv: readonly string[],
+  env: Readonly<Record<string, string | undefined>>,
+  cwd: string,
+): SettingsResult {
+  let values;
+  try {
+    ({ values } = parseArgs({
+      args: [...argv],
+      strict: true,
+      allowPositionals: false,
+      options: {
+        port: { type: "string" },
+        data: { type: "string" },
+        "demo-email": { type: "string" },
+        "demo-password": { type: "string" },
+        help: { type: "boolean" },
+      },
+    }));
+  } catch (err) {
+    return { kind: "error", message: err instanceof Error ? err.message : String(err) };
+  }
+  if (values.help) return { kind: "help" };
+
+  const pick = (flag: string | undefined, name: string): string | undefined =>
+    flag ?? (env[name] === "" ? undefined : env[name]);
+
+  const portText = pick(values.port, "VANTLE_DEMO_PORT");
+  let port = DEFAULT_PORT;
+  if (portText !== undefined) {
+    if (!/^\d+$/.test(portText) || Number(portText) > 65535) {
+      return {
+        kind: "error",
+        message: `port must be a whole number from 0 to 65535, not "${portText}"`,
+      };
+    }
+    port = Number(portText);
+  }
+
+  const dataText = pick(values.data, "VANTLE_DEMO_DATA");
+  const dataDir = dataText === undefined ? DEFAULT_DATA_DIR : path.resolve(cwd, dataText);
+
+  const demoEmail = (pick(values["demo-email"], "VANTLE_DEMO_EMAIL") ?? DEFAULT_DEMO_EMAIL).trim();
+  if (!/^[^\s@]+@[^\s@]+$/.test(demoEmail)) {
+    return { kind: "error", message: `demo email must be an email address, not "${demoEmail}"` };
+  }
+  const demoPassword =
+    pick(values["demo-password"], "VANTLE_DEMO_PASSWORD") ?? DEFAULT_DEMO_PASSWORD;
+
+  return { kind: "run", settings: { port, dataDir, demoEmail, demoPassword } };
+}
