@@ -1,0 +1,44 @@
+#include "core/updater_settings.h"
+
+#include <cctype>
+
+#ifndef VANTLE_UPDATE_ENDPOINT
+#define VANTLE_UPDATE_ENDPOINT ""
+#endif
+#ifndef VANTLE_UPDATE_PUBKEY
+#define VANTLE_UPDATE_PUBKEY ""
+#endif
+
+namespace vantle {
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool is_base64(const std::string& text) {
+  for (char c : text)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return false;
+  return true;
+}
+
+}  // namespace
+
+Result<UpdaterSettings> check_updater_settings(UpdaterSettings s) {
+  if (s.endpoint.rfind("https://", 0) != 0 && s.endpoint.rfind("http://", 0) != 0)
+    return Error("the update endpoint must be an absolute http(s) address: " + s.endpoint);
+  if (!ends_with(s.endpoint, "vantle-updates/latest.json"))
+    return Error("the update endpoint must end in vantle-updates/latest.json: " + s.endpoint);
+  if (s.endpoint.find('{') != std::string::npos)
+    return Error("the update endpoint must not carry placeholders: " + s.endpoint);
+  if (!s.pubkey.empty() && (s.pubkey.size() != 152 || !is_base64(s.pubkey)))
+    return Error("the update public key must be the 152-character Base64 text of a minisign public-key file");
+  return s;
+}
+
+Result<UpdaterSettings> compiled_updater_settings() {
+  return check_updater_settings({VANTLE_UPDATE_ENDPOINT, VANTLE_UPDATE_PUBKEY});
+}
+
+}  // namespace vantle

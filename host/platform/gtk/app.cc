@@ -1,0 +1,235 @@
+// Start-up of the host on GTK: settings, managed state, services, command
+// table, application menu, window `main` with its web view, event loop.
+#include "app.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/bridge.h"
+#include "core/identity.h"
+#include "core/native_support_state.h"
+#include "core/settings.h"
+#include "core/updater_settings.h"
+#include "platform/gtk/dialogs.h"
+#include "platform/gtk/drop.h"
+#include "platform/gtk/main_thread.h"
+#include "platform/gtk/opener.h"
+#include "platform/gtk/process.h"
+#include "platform/gtk/web_view.h"
+#include "platform/gtk/window.h"
+
+namespace vantle::gtk {
+
+namespace {
+
+constexpr int kWidth = 1300;
+constexpr int kHeight = 820;
+constexpr int kMinWidth = 1170;
+
+[[noreturn]] void fatal(const std::string& what) {
+  std::fprintf(stderr, "vantle: fatal: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::optional<std::string> read_settings_file() {
+  const std::string path = std::string(g_get_user_config_dir()) + "/vantle/settings.json";
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Everything that lives as long as the application.
+struct Host {
+  HostSettings settings;
+  UpdaterSettings updater;
+  NativeSupportState native_support;
+  GtkMainThread main_thread;
+  WorkerPool workers{4};
+  ByteStore bytes;
+  ChosenFiles chosen;
+  GioOpener opener;
+  std::unique_ptr<GtkProcessControl> process;
+  std::unique_ptr<EventHub> events;
+  // Created with the window:
+  GtkWindow* window = nullptr;
+  std::unique_ptr<GtkWindowControl> window_control;
+  std::unique_ptr<GtkFileDialog> dialog;
+  std::unique_ptr<Bridge> bridge;
+  std::unique_ptr<WebView> web_view;
+};
+
+void add_action(GtkApplication* app, const char* name, GCallback callback, gpointer data) {
+  GSimpleAction* action = g_simple_action_new(name, nullptr);
+  g_signal_connect(action, "activate", callback, data);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
+  g_object_unref(action);
+}
+
+void editing_command(Host* host, const char* command) {
+  if (host->web_view) webkit_web_view_execute_editing_command(host->web_view->view(), command);
+}
+
+// The standard application menu. GTK has no global menu bar here, so the
+// window does not show it (the interface draws its own bars); its actions and
+// shortcuts still work.
+void install_menu(GtkApplication* app, Host* host) {
+  add_action(app, "quit", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer a) { g_application_quit(G_APPLICATION(a)); }), app);
+  add_action(app, "about", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               auto* host = static_cast<Host*>(h);
+               gtk_show_about_dialog(host->window, "program-name", std::string(identity::kProductName).c_str(),
+                                     "version", std::string(identity::kVersion).c_str(), nullptr);
+             }), host);
+  add_action(app, "minimize", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               if (auto* host = static_cast<Host*>(h); host->window_control) host->window_control->minimize();
+             }), host);
+  add_action(app, "fullscreen", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               auto* host = static_cast<Host*>(h);
+               if (host->window_control) host->window_control->set_fullscreen(!host->window_control->is_fullscreen());
+             }), host);
+  add_action(app, "front", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               if (auto* host = static_cast<Host*>(h); host->window) gtk_window_present(host->window);
+             }), host);
+  add_action(app, "undo", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_UNDO); }), host);
+  add_action(app, "redo", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_REDO); }), host);
+  add_action(app, "cut", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_CUT); }), host);
+  add_action(app, "copy", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_COPY); }), host);
+  add_action(app, "paste", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_PASTE); }), host);
+  add_action(app, "select-all", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_SELECT_ALL); }), host);
+
+  const char* quit[] = {"<Primary>q", nullptr};
+  const char* full[] = {"F11", nullptr};
+  const char* mini[] = {"<Primary>m", nullptr};
+  gtk_application_set_accels_for_action(app, "app.quit", quit);
+  gtk_application_set_accels_for_action(app, "app.fullscreen", full);
+  gtk_application_set_accels_for_action(app, "app.minimize", mini);
+
+  GMenu* bar = g_menu_new();
+  auto submenu = [bar](const char* label, std::initializer_list<std::pair<const char*, const char*>> items) {
+    GMenu* menu = g_menu_new();
+    for (const auto& [item, action] : items) g_menu_append(menu, item, action);
+    g_menu_append_submenu(bar, label, G_MENU_MODEL(menu));
+    g_object_unref(menu);
+  };
+  submenu("Vantle", {{"About Vantle", "app.about"}, {"Quit Vantle", "app.quit"}});
+  submenu("Edit", {{"Undo", "app.undo"}, {"Redo", "app.redo"}, {"Cut", "app.cut"}, {"Copy", "app.copy"},
+                   {"Paste", "app.paste"}, {"Select All", "app.select-all"}});
+  submenu("View", {{"Enter Full Screen", "app.fullscreen"}});
+  submenu("Window", {{"Minimize", "app.minimize"}, {"Bring All to Front", "app.front"}});
+  submenu("Help", {{"About Vantle", "app.about"}});
+  gtk_application_set_menubar(app, G_MENU_MODEL(bar));
+  g_object_unref(bar);
+}
+
+void create_main_window(GtkApplication* app, Host* host) {
+  GtkWidget* window = gtk_application_window_new(app);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+  host->window = GTK_WINDOW(window);
+  gtk_window_set_title(host->window, std::string(identity::kProductName).c_str());
+  gtk_window_set_default_size(host->window, kWidth, kHeight);
+  gtk_window_set_decorated(host->window, FALSE);
+  gtk_window_set_resizable(host->window, TRUE);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = 1;
+  gtk_window_set_geometry_hints(host->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  host->window_control = std::make_unique<GtkWindowControl>(host->window);
+  host->dialog = std::make_unique<GtkFileDialog>(host->main_thread, host->window);
+  Services services;
+  services.window = host->window_control.get();
+  services.dialog = host->dialog.get();
+  services.opener = &host->opener;
+  services.process = host->process.get();
+  services.events = host->events.get();
+  services.chosen = &host->chosen;
+  host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
+
+  auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener});
+  if (!view.ok()) fatal(view.error().message());
+  host->web_view = std::move(view).value();
+  host->events->attach(host->web_view.get());
+  host->window_control->watch_presses(host->web_view->widget());
+  watch_file_drops(*host->web_view, host->chosen);
+  // The page (or an ending WebDriver session) closing the view closes the window.
+  g_signal_connect(host->web_view->widget(), "close",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); }), window);
+
+  gtk_container_add(GTK_CONTAINER(window), host->web_view->widget());
+  host->web_view->load();
+  gtk_widget_show_all(window);
+  gtk_window_present(host->window);
+}
+
+}  // namespace
+
+int run_host() {
+  std::vector<std::string> command_line = own_command_line();
+  std::vector<std::string> args(command_line.size() > 1 ? command_line.begin() + 1 : command_line.end(),
+                                command_line.end());
+  const std::string default_data_dir = std::string(g_get_user_data_dir()) + "/vantle";
+  auto settings = load_settings(args, [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  }, read_settings_file(), default_data_dir);
+  if (!settings.ok()) fatal(settings.error().message());
+  for (const auto& warning : settings->warnings) std::fprintf(stderr, "vantle: %s\n", warning.c_str());
+
+  // 1. The application with the shell's defaults.
+  GtkApplication* app = gtk_application_new(std::string(identity::kBundleId).c_str(), G_APPLICATION_NON_UNIQUE);
+  if (!app) fatal("cannot create the application");
+  g_set_application_name(std::string(identity::kProductName).c_str());
+
+  // 2. Managed state. 3. Services: link opener, updater settings, process control.
+  auto host = std::make_unique<Host>();
+  host->settings = std::move(settings).value();
+  auto updater = compiled_updater_settings();
+  if (!updater.ok()) fatal(updater.error().message());
+  host->updater = std::move(updater).value();
+  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line);
+  host->events = std::make_unique<EventHub>(host->main_thread);
+  // 4. The command table is built with the window (it needs the window's services).
+  // 6. Menu and services once GTK is up; 7. the window on activation.
+  g_signal_connect(app, "startup", G_CALLBACK(+[](GtkApplication* a, gpointer h) {
+                     install_menu(a, static_cast<Host*>(h));
+                   }), host.get());
+  g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer h) {
+                     auto* host = static_cast<Host*>(h);
+                     if (host->window) {
+                       gtk_window_present(host->window);
+                       return;
+                     }
+                     create_main_window(a, host);
+                   }), host.get());
+
+  // 8. The event loop; our own options were read above, so GTK sees none.
+  char* argv0[] = {command_line.empty() ? const_cast<char*>("vantle") : command_line[0].data(), nullptr};
+  int status = g_application_run(G_APPLICATION(app), 1, argv0);
+  if (status == 0) status = host->process->exit_code();
+  host->events->attach(nullptr);
+  host->web_view.reset();
+  host->dialog.reset();  // answers open dialogs so no worker waits
+  host.reset();
+  g_object_unref(app);
+  return status;
+}
+
+}  // namespace vantle::gtk
+
+namespace vantle_lib {
+
+int run() {
+  try {
+    return vantle::gtk::run_host();
+  } catch (const std::exception& e) {
+    vantle::gtk::fatal(std::string("the application failed: ") + e.what());
+  }
+}
+
+}  // namespace vantle_lib

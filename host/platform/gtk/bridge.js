@@ -1,0 +1,126 @@
+// Injected by the host at document start, before any page script runs.
+// Defines `window.__VANTLE__`, the page's only way to the host:
+//   invoke(cmd, args)  -> Promise of the answer; rejects with the plain error text
+//   listen(event, fn)  -> Promise of the listener id; fn receives {event, id, payload}
+//   unlisten(event, id)
+//   config             -> settings the host seeds (server addresses)
+// The host replaces __VANTLE_CONFIG__ below with a JSON object.
+(function () {
+  "use strict";
+  if (window.__VANTLE__ || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.vantle) return;
+  var channel = window.webkit.messageHandlers.vantle;
+  var config = __VANTLE_CONFIG__;
+
+  function errorText(e) {
+    if (typeof e === "string") return e;
+    if (e && typeof e.message === "string") return e.message;
+    return String(e);
+  }
+
+  function invoke(cmd, args) {
+    var request;
+    try {
+      request = JSON.stringify({ cmd: String(cmd), args: args == null ? {} : args });
+    } catch (e) {
+      return Promise.reject("cannot send the arguments of " + cmd + ": " + errorText(e));
+    }
+    return channel.postMessage(request).then(
+      function (raw) {
+        var answer = JSON.parse(raw);
+        if (answer.bytes === undefined) return answer.value;
+        // Bytes come separately, in binary, from the app scheme.
+        return fetch(answer.bytes).then(function (response) {
+          if (!response.ok) throw "the answer of " + cmd + " could not be fetched (" + response.status + ")";
+          return response.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
+        });
+      },
+      function (e) { throw errorText(e); }
+    );
+  }
+
+  // Listener callbacks by id; deliveries that arrive before the page stored
+  // the callback wait here briefly.
+  var handlers = new Map();
+  var early = new Map();
+
+  function listen(event, handler) {
+    return invoke("plugin:event|listen", { event: event }).then(function (id) {
+      handlers.set(id, handler);
+      var waiting = early.get(id);
+      if (waiting) {
+        early.delete(id);
+        waiting.forEach(function (e) { handler(e); });
+      }
+      return id;
+    });
+  }
+
+  function unlisten(event, id) {
+    handlers.delete(id);
+    early.delete(id);
+    return invoke("plugin:event|unlisten", { event: event, eventId: id }).then(function () {});
+  }
+
+  function deliver(id, event, payloadJson) {
+    var e = { event: event, id: id, payload: JSON.parse(payloadJson) };
+    var handler = handlers.get(id);
+    if (handler) {
+      try { handler(e); } catch (error) { console.error("host event listener failed:", error); }
+      return;
+    }
+    var waiting = early.get(id) || [];
+    waiting.push(e);
+    early.set(id, waiting.slice(-32));
+  }
+
+  // Files dropped from the desktop. The web view's own drop event carries no
+  // files on this platform, so the host passes the paths of the drag as it
+  // enters, and the empty drop is replaced by one whose dataTransfer holds
+  // File objects with the files' bytes.
+  var droppedPaths = [];
+  function setDroppedPaths(paths) { droppedPaths = Array.isArray(paths) ? paths.slice() : []; }
+
+  function baseName(path) {
+    var i = path.lastIndexOf("/");
+    return i < 0 ? path : path.slice(i + 1);
+  }
+
+  window.addEventListener("drop", function (event) {
+    if (event.__vantleFilled) return;
+    var dt = event.dataTransfer;
+    if (!dt || dt.files.length > 0 || droppedPaths.length === 0) return;
+    var paths = droppedPaths;
+    droppedPaths = [];
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    var target = event.target;
+    var init = {
+      bubbles: true, cancelable: true, composed: true,
+      clientX: event.clientX, clientY: event.clientY, screenX: event.screenX, screenY: event.screenY,
+      ctrlKey: event.ctrlKey, shiftKey: event.shiftKey, altKey: event.altKey, metaKey: event.metaKey,
+    };
+    Promise.all(paths.map(function (path) {
+      return invoke("read_file_bytes", { path: path }).then(function (bytes) {
+        return new File([bytes], baseName(path));
+      });
+    })).then(function (files) {
+      var filled = new DataTransfer();
+      files.forEach(function (file) { filled.items.add(file); });
+      init.dataTransfer = filled;
+      var replacement = new DragEvent("drop", init);
+      replacement.__vantleFilled = true;
+      target.dispatchEvent(replacement);
+    }, function (error) {
+      console.error("dropped files could not be read:", error);
+    });
+  }, true);
+
+  Object.defineProperty(window, "__VANTLE__", {
+    value: Object.freeze({ invoke: invoke, listen: listen, unlisten: unlisten, config: Object.freeze(config) }),
+    writable: false, configurable: false, enumerable: false,
+  });
+  Object.defineProperty(window, "__VANTLE_HOST__", {
+    value: Object.freeze({ deliver: deliver, setDroppedPaths: setDroppedPaths }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();

@@ -1,0 +1,76 @@
+#include "platform/gtk/dialogs.h"
+
+#include "platform/gtk/gobject_ptr.h"
+
+namespace vantle::gtk {
+
+struct GtkFileDialog::Pending {
+  GtkFileDialog* owner;
+  std::promise<std::vector<std::string>> answer;
+  GtkFileChooserNative* dialog = nullptr;
+  bool answered = false;
+  void finish(std::vector<std::string> paths) {
+    if (answered) return;
+    answered = true;
+    answer.set_value(std::move(paths));
+  }
+};
+
+GtkFileDialog::~GtkFileDialog() {
+  for (const auto& pending : pending_) {
+    pending->finish({});
+    if (pending->dialog) g_object_unref(pending->dialog);
+  }
+}
+
+std::vector<std::string> GtkFileDialog::pick_files(const std::string& title) {
+  auto pending = std::make_shared<Pending>();
+  pending->owner = this;
+  auto answer = pending->answer.get_future();
+  main_.post([this, title, pending] { open(title, pending); });
+  return answer.get();
+}
+
+void GtkFileDialog::open(const std::string& title, std::shared_ptr<Pending> pending) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  pending->dialog = dialog;
+  pending_.insert(pending);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.get());
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void GtkFileDialog::on_response(GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
+  auto* raw = static_cast<Pending*>(data);
+  GtkFileDialog* owner = raw->owner;
+  std::vector<std::string> paths;
+  try {
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+      for (GSList* item = files; item; item = item->next) {
+        auto* name = static_cast<gchar*>(item->data);
+        // Bytes that are not valid UTF-8 become U+FFFD.
+        GCharPtr display(g_filename_display_name(name));
+        paths.emplace_back(display.get());
+        g_free(name);
+      }
+      g_slist_free(files);
+    }
+  } catch (...) {
+    paths.clear();
+  }
+  for (auto it = owner->pending_.begin(); it != owner->pending_.end(); ++it) {
+    if (it->get() != raw) continue;
+    std::shared_ptr<Pending> pending = *it;
+    owner->pending_.erase(it);
+    pending->finish(std::move(paths));
+    g_object_unref(pending->dialog);
+    pending->dialog = nullptr;
+    break;
+  }
+}
+
+}  // namespace vantle::gtk

@@ -1,0 +1,53 @@
+#include "platform/gtk/drop.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gobject_ptr.h"
+
+namespace vantle::gtk {
+
+namespace {
+
+struct DropWatch {
+  WebView* view;
+  ChosenFiles* chosen;
+};
+
+void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                  gpointer user_data) noexcept {
+  try {
+    auto* watch = static_cast<DropWatch*>(user_data);
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    std::vector<std::string> paths;
+    for (gchar** uri = uris; *uri; ++uri) {
+      GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+      // Paths that are not UTF-8 cannot be named to the page; skip them.
+      if (path && g_utf8_validate(path.get(), -1, nullptr)) paths.emplace_back(path.get());
+    }
+    g_strfreev(uris);
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    for (const auto& path : paths) {
+      watch->chosen->add(path);
+      g_variant_builder_add(&list, "s", path.c_str());
+    }
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert_value(&dict, "paths", g_variant_builder_end(&list));
+    watch->view->call_page("if (window.__VANTLE_HOST__) window.__VANTLE_HOST__.setDroppedPaths(paths);",
+                           g_variant_dict_end(&dict));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void watch_file_drops(WebView& view, ChosenFiles& chosen) {
+  auto* watch = new DropWatch{&view, &chosen};
+  g_signal_connect_data(view.widget(), "drag-data-received", G_CALLBACK(on_drag_data), watch,
+                        [](gpointer data, GClosure*) { delete static_cast<DropWatch*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace vantle::gtk

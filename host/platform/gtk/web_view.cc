@@ -1,0 +1,194 @@
+#include "platform/gtk/web_view.h"
+
+#include <glib/gstdio.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/identity.h"
+#include "core/link_policy.h"
+#include "platform/gtk/scheme.h"
+
+namespace vantle {
+extern const char kBridgeScript[];
+}
+
+namespace vantle::gtk {
+
+namespace {
+
+constexpr const char* kChannel = "vantle";
+constexpr const char* kDevServer = "http://localhost:1422/";
+
+std::string bridge_script(const HostSettings& settings) {
+  std::string script = kBridgeScript;
+  const std::string marker = "__VANTLE_CONFIG__";
+  auto at = script.find(marker, script.find("var config"));
+  if (at != std::string::npos) script.replace(at, marker.size(), page_config_json(settings));
+  return script;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, Parts parts) {
+  std::unique_ptr<WebView> self(new WebView(settings, parts));
+  const std::string data_dir = settings.data_dir + "/web";
+  const std::string cache_dir = settings.data_dir + "/cache";
+  if (g_mkdir_with_parents(data_dir.c_str(), 0700) != 0 || g_mkdir_with_parents(cache_dir.c_str(), 0700) != 0)
+    return Error("cannot create the data folder " + settings.data_dir);
+
+  // A data manager with fixed folders keeps local storage across restarts.
+  GObjectPtr<WebKitWebsiteDataManager> data(
+      webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                      cache_dir.c_str(), nullptr));
+  self->context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+  if (!self->context_) return Error("cannot create the web view's context");
+  register_app_scheme(self->context_.get(), *parts.bytes);
+
+  if (settings.automation) {
+    webkit_web_context_set_automation_allowed(self->context_.get(), TRUE);
+    g_signal_connect(self->context_.get(), "automation-started", G_CALLBACK(on_automation_started), self.get());
+  }
+
+  self->content_.reset(webkit_user_content_manager_new());
+  const std::string script = bridge_script(settings);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(self->content_.get(), user_script);
+  webkit_user_script_unref(user_script);
+  // Connect first, then register: the handler must exist when the page posts.
+  g_signal_connect(self->content_.get(), (std::string("script-message-with-reply-received::") + kChannel).c_str(),
+                   G_CALLBACK(on_message), self.get());
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(), kChannel,
+                                                                              nullptr))
+    return Error("cannot register the command bridge's message channel");
+
+  WebKitSettings* web_settings = webkit_settings_new();
+  webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
+  webkit_settings_set_enable_developer_extras(web_settings, settings.dev_server);
+  webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
+
+  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->context_.get(),
+                                             "user-content-manager", self->content_.get(), "settings", web_settings,
+                                             "is-controlled-by-automation", settings.automation ? TRUE : FALSE,
+                                             nullptr));
+  g_object_unref(web_settings);
+  if (!self->view_) return Error("cannot create the web view");
+  g_object_ref_sink(self->view_);
+  g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  return self;
+}
+
+WebView::~WebView() {
+  if (view_) g_object_unref(view_);
+}
+
+void WebView::load() {
+  if (settings_.dev_server)
+    webkit_web_view_load_uri(view_, kDevServer);
+  else
+    webkit_web_view_load_uri(view_, (std::string(kAppOrigin) + "/index.html").c_str());
+}
+
+void WebView::call_page(const char* body, GVariant* arguments) {
+  webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+}
+
+void WebView::deliver(std::uint64_t listener_id, const std::string& event, const std::string& payload_json) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, "id", "d", static_cast<double>(listener_id));
+  g_variant_dict_insert(&dict, "event", "s", event.c_str());
+  g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
+  call_page("if (window.__VANTLE_HOST__) window.__VANTLE_HOST__.deliver(id, event, payload);",
+            g_variant_dict_end(&dict));
+}
+
+gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self) noexcept {
+  try {
+    auto* web_view = static_cast<WebView*>(self);
+    if (!jsc_value_is_string(value)) {
+      webkit_script_message_reply_return_error_message(reply, "malformed command request");
+      return TRUE;
+    }
+    gchar* text = jsc_value_to_string(value);
+    std::string request(text);
+    g_free(text);
+    // Keep the context and the reply until the command answers.
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    webkit_script_message_reply_ref(reply);
+    web_view->parts_.bridge->call(request, [context, reply](Result<std::string> answer) {
+      if (answer.ok()) {
+        JSCValue* result = jsc_value_new_string(context, answer.value().c_str());
+        webkit_script_message_reply_return_value(reply, result);
+        g_object_unref(result);
+      } else {
+        webkit_script_message_reply_return_error_message(reply, answer.error().message().c_str());
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  } catch (...) {
+    webkit_script_message_reply_return_error_message(reply, "the command could not be run");
+  }
+  return TRUE;
+}
+
+gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) noexcept {
+  try {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+      return FALSE;
+    auto* web_view = static_cast<WebView*>(self);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    // The app's own loads (scripts, reloads, typed addresses) are never intercepted.
+    if (!new_window && webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
+      return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const guint modifiers = webkit_navigation_action_get_modifiers(action);
+    LinkClick click;
+    click.url = uri ? uri : "";
+    click.new_window = new_window;
+    click.ctrl = modifiers & GDK_CONTROL_MASK;
+    click.shift = modifiers & GDK_SHIFT_MASK;
+    click.meta = modifiers & (GDK_META_MASK | GDK_SUPER_MASK);
+    click.alt = modifiers & GDK_MOD1_MASK;
+    click.button = webkit_navigation_action_get_mouse_button(action);
+    if (opens_externally(click)) {
+      auto opened = web_view->parts_.opener->open_url(std::string(click.url));
+      if (!opened.ok()) std::fprintf(stderr, "vantle: %s\n", opened.error().message().c_str());
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (new_window) {
+      // The application has one window; other new-window requests go nowhere.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  } catch (...) {
+  }
+  return FALSE;
+}
+
+void WebView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) noexcept {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(identity::kProductName).c_str());
+  int major = 0, minor = 0, micro = 0;
+  std::sscanf(std::string(identity::kVersion).c_str(), "%d.%d.%d", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* WebView::on_automation_create_view(WebKitAutomationSession*, gpointer self) noexcept {
+  return static_cast<WebView*>(self)->view_;
+}
+
+}  // namespace vantle::gtk

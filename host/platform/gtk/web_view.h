@@ -1,0 +1,57 @@
+// The web view of window `main`: its context (storage, app scheme,
+// automation), the injected bridge script, the command bridge's message
+// channel, host events into the page and the link opener's policy.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "core/bridge.h"
+#include "core/settings.h"
+#include "platform/gtk/gobject_ptr.h"
+
+namespace vantle::gtk {
+
+class WebView final : public EventSink {
+ public:
+  struct Parts {
+    Bridge* bridge;
+    ByteStore* bytes;
+    Opener* opener;
+  };
+  // Fails when the storage folders or the web view cannot be made.
+  static Result<std::unique_ptr<WebView>> create(const HostSettings& settings, Parts parts);
+  ~WebView() override;
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_); }
+  WebKitWebView* view() const { return view_; }
+
+  // Loads the packaged page (or the dev server's, with --dev).
+  void load();
+
+  // Main thread.
+  void deliver(std::uint64_t listener_id, const std::string& event, const std::string& payload_json) override;
+  // Calls `window.__VANTLE_HOST__.<function>(...)` with the given arguments.
+  void call_page(const char* body, GVariant* arguments);
+
+ private:
+  WebView(const HostSettings& settings, Parts parts) : settings_(settings), parts_(parts) {}
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self) noexcept;
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) noexcept;
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) noexcept;
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self) noexcept;
+
+  HostSettings settings_;
+  Parts parts_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  WebKitWebView* view_ = nullptr;  // owned by its parent container once packed
+};
+
+}  // namespace vantle::gtk

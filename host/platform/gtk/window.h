@@ -1,0 +1,51 @@
+// WindowControl over the GtkWindow `main`.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "core/services.h"
+
+namespace vantle::gtk {
+
+class GtkWindowControl final : public WindowControl {
+ public:
+  // `window` must outlive this object. Call watch_presses with the widget that
+  // receives pointer presses (the web view) so start_dragging has a press to
+  // start from.
+  explicit GtkWindowControl(GtkWindow* window);
+  ~GtkWindowControl() override;
+  GtkWindowControl(const GtkWindowControl&) = delete;
+  GtkWindowControl& operator=(const GtkWindowControl&) = delete;
+
+  void watch_presses(GtkWidget* widget);
+
+  void minimize() override;
+  void maximize() override;
+  void unmaximize() override;
+  void toggle_maximize() override;
+  bool is_maximized() override;
+  bool is_minimized() override;
+  bool is_fullscreen() override;
+  void set_fullscreen(bool on) override;
+  bool is_focused() override;
+  bool is_visible() override;
+  void close() override;
+  Result<Unit> start_dragging() override;
+  void set_size(int width, int height) override;
+  void set_position(int x, int y) override;
+  void set_title(const std::string& title) override;
+  std::string title() override;
+  Size inner_size() override;
+  double scale_factor() override;
+
+ private:
+  static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self) noexcept;
+  static gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer self) noexcept;
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept;
+
+  GtkWindow* window_;
+  GdkEvent* press_ = nullptr;  // the primary-button press under way, if any (owned copy)
+  GdkWindowState state_ = GdkWindowState(0);
+};
+
+}  // namespace vantle::gtk
