@@ -1,0 +1,47 @@
+// The commands the interface may send to the native host, with their argument
+// objects and answers. Arguments use lower camel case; commands without
+// arguments take none. Byte arrays in answers arrive as Uint8Array.
+
+/** The program's own commands. */
+export interface ProgramCommands {
+  pick_files: { args: undefined; answer: string[] };
+  read_file_bytes: { args: { path: string }; answer: Uint8Array };
+  export_report_pdf: {
+    args: { title: string; pageWidthPx: number; pageHeightPx: number; images: number[][] };
+    answer: string | null;
+  };
+  native_support_available: { args: undefined; answer: boolean };
+  native_support_create_offer: { args: { config: unknown }; answer: unknown };
+  native_support_set_answer: { args: { description: unknown }; answer: null };
+  native_support_add_ice_candidate: { args: { candidate: unknown }; answer: null };
+  native_support_save_next_frame: { args: undefined; answer: null };
+  native_support_stop: { args: undefined; answer: null };
+}
+
+/** Platform services granted to the window. */
+export interface PlatformCommands {
+  "plugin:window|minimize": { args: undefined; answer: null };
+  "plugin:window|is_fullscreen": { args: undefined; answer: boolean };
+  "plugin:window|set_fullscreen": { args: { value: boolean }; answer: null };
+  "plugin:window|close": { args: undefined; answer: null };
+  "plugin:window|start_dragging": { args: undefined; answer: null };
+  "plugin:window|internal_toggle_maximize": { args: undefined; answer: null };
+  "plugin:app|version": { args: undefined; answer: string };
+  // Event subscriptions normally go through listen() in this folder, which
+  // keeps the handler bookkeeping; the raw commands are listed for completeness.
+  "plugin:event|listen": { args: Record<string, unknown>; answer: number };
+  "plugin:event|unlisten": { args: Record<string, unknown>; answer: null };
+  "plugin:opener|open_url": { args: { url: string }; answer: null };
+  "plugin:updater|check": { args: undefined; answer: unknown };
+  "plugin:updater|download_and_install": { args: Record<string, unknown>; answer: null };
+  "plugin:process|restart": { args: undefined; answer: null };
+}
+
+export type Commands = ProgramCommands & PlatformCommands;
+export type CommandName = keyof Commands;
+export type CommandArgs<N extends CommandName> = Commands[N]["args"];
+export type CommandAnswer<N extends CommandName> = Commands[N]["answer"];
+
+/** The argument list of invoke() for a command: nothing, or its argument object. */
+export type InvokeArgs<N extends CommandName> =
+  CommandArgs<N> extends undefined ? [] : [args: CommandArgs<N>];

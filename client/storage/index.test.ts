@@ -1,0 +1,96 @@
+import { describe, expect, it, vi } from "vitest";
+import { createClientStorage, memoryStore, type KeyValueStore } from "./index.ts";
+
+function storageOver(initial: Record<string, string> = {}) {
+  const store = memoryStore(initial);
+  return { store, storage: createClientStorage(() => store) };
+}
+
+const broken: KeyValueStore = {
+  getItem: () => {
+    throw new Error("SecurityError");
+  },
+  setItem: () => {
+    throw new Error("QuotaExceededError");
+  },
+  removeItem: () => {
+    throw new Error("SecurityError");
+  },
+};
+
+describe("client storage", () => {
+  it("answers the documented defaults when storage cannot be read", () => {
+    const storage = createClientStorage(() => broken);
+    expect(storage.environment()).toBe("main");
+    expect(storage.ensureEnvironment()).toBe("main");
+    expect(storage.clientApi("main")).toBeNull();
+    expect(storage.accessToken("main")).toBeNull();
+    expect(storage.theme()).toBeNull();
+    expect(storage.fontSize()).toBeNull();
+    expect(storage.appMode()).toBe("operations");
+    expect(storage.setAppMode("admin")).toBe(false);
+  });
+
+  it("answers the defaults when the web view has no local storage at all", () => {
+    const storage = createClientStorage(() => {
+      throw new ReferenceError("localStorage is not defined");
+    });
+    expect(storage.environment()).toBe("main");
+    expect(storage.write("theme", "dark")).toBe(false);
+  });
+
+  it.each([
+    [{}, "main", "main"],
+    [{ systemEnv: "demo" }, "demo", "demo"],
+    [{ systemEnv: "staging" }, "main", "main"],
+  ])("with %j the environment is %s and ensureEnvironment stores %s", (initial, env, stored) => {
+    const { store, storage } = storageOver(initial);
+    expect(storage.environment()).toBe(env);
+    expect(storage.ensureEnvironment()).toBe(env);
+    expect(store.entries().systemEnv).toBe(stored);
+  });
+
+  it("keeps tokens per environment and treats an empty token as none", () => {
+    const { store, storage } = storageOver({ demoAccessToken: "t-demo", localAccessToken: "" });
+    expect(storage.accessToken("demo")).toBe("t-demo");
+    expect(storage.accessToken("main")).toBeNull();
+    expect(storage.accessToken("local")).toBeNull();
+    storage.removeAccessToken("demo");
+    expect(store.entries()).toEqual({ localAccessToken: "" });
+  });
+
+  it.each([
+    ["admin", "admin"],
+    ["operations", "operations"],
+    ["ops", "operations"],
+  ])("reads the app mode %j as %s", (stored, mode) => {
+    expect(storageOver({ os_app_mode: stored }).storage.appMode()).toBe(mode);
+  });
+
+  describe("seedClientApis", () => {
+    it("stores configured addresses only for environments without one", () => {
+      const { store, storage } = storageOver({ mainClientApi: "https://org.example.com/" });
+      storage.seedClientApis({
+        clientApi: { main: "https://other.example.com/", local: "http://127.0.0.1:4100" },
+      });
+      expect(store.entries()).toEqual({
+        mainClientApi: "https://org.example.com/",
+        localClientApi: "http://127.0.0.1:4100/",
+      });
+    });
+
+    it("skips an address that does not validate", () => {
+      const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const { store, storage } = storageOver();
+      storage.seedClientApis({ clientApi: { demo: "demo.example.com" } });
+      expect(store.entries()).toEqual({});
+      expect(warn).toHaveBeenCalledOnce();
+    });
+
+    it("does nothing without host settings", () => {
+      const { store, storage } = storageOver();
+      storage.seedClientApis({});
+      expect(store.entries()).toEqual({});
+    });
+  });
+});

@@ -1,0 +1,162 @@
+// The only module that touches the web view's local storage. Every value is a
+// string under a fixed key; every read that fails (storage unavailable, access
+// refused) answers the documented default, and writes report success instead
+// of throwing so callers that may ignore a failed write can do so.
+
+import {
+  DEFAULT_ENVIRONMENT,
+  accessTokenKey,
+  clientApiKey,
+  ENVIRONMENTS,
+  isEnvironment,
+  type Environment,
+} from "../env/environment.ts";
+import { normalizeServerAddress } from "../env/serverAddress.ts";
+import type { HostConfig } from "../host/index.ts";
+
+export const KEYS = {
+  environment: "systemEnv",
+  theme: "theme",
+  fontSize: "fontSize",
+  appMode: "os_app_mode",
+} as const;
+
+export type AppMode = "operations" | "admin";
+
+/** The part of the Web Storage interface this module uses. */
+export interface KeyValueStore {
+  getItem: (key: string) => string | null;
+  setItem: (key: string, value: string) => void;
+  removeItem: (key: string) => void;
+}
+
+export interface ClientStorage {
+  /** The stored text, or null when absent or unreadable. */
+  read: (key: string) => string | null;
+  write: (key: string, value: string) => boolean;
+  remove: (key: string) => boolean;
+
+  /** `systemEnv`, or `main` when absent, unknown or unreadable. */
+  environment: () => Environment;
+  /** Like environment(), but also stores `main` when no valid value is stored. */
+  ensureEnvironment: () => Environment;
+  setEnvironment: (env: Environment) => boolean;
+
+  /** The environment's server base address, or null when none is set. */
+  clientApi: (env: Environment) => string | null;
+  setClientApi: (env: Environment, address: string) => boolean;
+  /**
+   * Stores the host's configured address for every environment that has none
+   * yet. Addresses that do not validate are skipped.
+   */
+  seedClientApis: (config: HostConfig) => void;
+
+  /** The environment's access token, or null when absent or empty. */
+  accessToken: (env: Environment) => string | null;
+  setAccessToken: (env: Environment, token: string) => boolean;
+  removeAccessToken: (env: Environment) => boolean;
+
+  /** The stored theme text (only `dark` changes anything), or null. */
+  theme: () => string | null;
+  /** The stored base font size (such as `12px`), or null. */
+  fontSize: () => string | null;
+
+  /** `os_app_mode`, or `operations` when absent, unknown or unreadable. */
+  appMode: () => AppMode;
+  setAppMode: (mode: AppMode) => boolean;
+}
+
+/**
+ * Builds the storage module over `backend`, which is looked up on every call
+ * (reading `window.localStorage` itself can throw in a locked-down web view).
+ */
+export function createClientStorage(backend: () => KeyValueStore): ClientStorage {
+  function read(key: string): string | null {
+    try {
+      return backend().getItem(key);
+    } catch {
+      return null;
+    }
+  }
+  function write(key: string, value: string): boolean {
+    try {
+      backend().setItem(key, value);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  function remove(key: string): boolean {
+    try {
+      backend().removeItem(key);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  function environment(): Environment {
+    const stored = read(KEYS.environment);
+    return isEnvironment(stored) ? stored : DEFAULT_ENVIRONMENT;
+  }
+  function clientApi(env: Environment): string | null {
+    const stored = read(clientApiKey(env));
+    return stored === null || stored === "" ? null : stored;
+  }
+
+  return {
+    read,
+    write,
+    remove,
+    environment,
+    ensureEnvironment() {
+      const stored = read(KEYS.environment);
+      if (isEnvironment(stored)) return stored;
+      write(KEYS.environment, DEFAULT_ENVIRONMENT);
+      return DEFAULT_ENVIRONMENT;
+    },
+    setEnvironment: (env) => write(KEYS.environment, env),
+    clientApi,
+    setClientApi: (env, address) => write(clientApiKey(env), address),
+    seedClientApis(config) {
+      for (const env of ENVIRONMENTS) {
+        const configured = config.clientApi?.[env];
+        if (configured === undefined || clientApi(env) !== null) continue;
+        const checked = normalizeServerAddress(configured);
+        if (checked.ok) {
+          write(clientApiKey(env), checked.address);
+        } else {
+          console.warn(`Ignoring the configured ${env} server address:`, checked.message);
+        }
+      }
+    },
+    accessToken(env) {
+      const stored = read(accessTokenKey(env));
+      return stored === null || stored === "" ? null : stored;
+    },
+    setAccessToken: (env, token) => write(accessTokenKey(env), token),
+    removeAccessToken: (env) => remove(accessTokenKey(env)),
+    theme: () => read(KEYS.theme),
+    fontSize: () => read(KEYS.fontSize),
+    appMode() {
+      const stored = read(KEYS.appMode);
+      return stored === "admin" ? "admin" : "operations";
+    },
+    setAppMode: (mode) => write(KEYS.appMode, mode),
+  };
+}
+
+/** The interface's storage, over the web view's local storage. */
+export const clientStorage: ClientStorage = createClientStorage(() => window.localStorage);
+
+/** An in-memory store, for tests and for a web view without local storage. */
+export function memoryStore(initial: Record<string, string> = {}): KeyValueStore & {
+  entries(): Record<string, string>;
+} {
+  const map = new Map(Object.entries(initial));
+  return {
+    getItem: (key) => map.get(key) ?? null,
+    setItem: (key, value) => void map.set(key, value),
+    removeItem: (key) => void map.delete(key),
+    entries: () => Object.fromEntries(map),
+  };
+}
