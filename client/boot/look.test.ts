@@ -21,7 +21,10 @@ describe("applyStoredLook", () => {
     [{}, undefined],
   ])("with stored %j sets data-theme to %s", (stored, expected) => {
     const root = fakeRoot();
-    applyStoredLook(root, createClientStorage(() => memoryStore(stored)));
+    applyStoredLook(
+      root,
+      createClientStorage(() => memoryStore(stored)),
+    );
     expect(root.attributes.get("data-theme")).toBe(expected);
   });
 
@@ -31,7 +34,10 @@ describe("applyStoredLook", () => {
     [{}, undefined],
   ])("with stored %j sets --font-size to %s", (stored, expected) => {
     const root = fakeRoot();
-    applyStoredLook(root, createClientStorage(() => memoryStore(stored)));
+    applyStoredLook(
+      root,
+      createClientStorage(() => memoryStore(stored)),
+    );
     expect(root.properties.get("--font-size")).toBe(expected);
   });
 

@@ -1,0 +1,126 @@
+// The request client: every call of a signed-in view to the organisation
+// server is an authorised JSON POST of a relative path under the current
+// environment's base address. It keeps no state: the address and token are
+// read from storage afresh for every call.
+
+import type { Environment } from "../env/environment.ts";
+import { clientStorage, type ClientStorage } from "../storage/index.ts";
+import { statusText } from "./statusText.ts";
+
+/** Request surfaces, sent in X-Request-OS. */
+export type RequestSurface = "vantle" | "mesra";
+
+export interface RequestConfig {
+  clientApi: string | null;
+  accessToken: string | null;
+  env: Environment;
+  /** The request surface; empty or absent sends no X-Request-OS header. */
+  request_os?: string;
+  [extra: string]: unknown;
+}
+
+/** A failed call: the server's `error` text (or the status text), with the HTTP status. */
+export class RequestError extends Error {
+  readonly status: number | undefined;
+
+  constructor(message: string, status?: number) {
+    super(message);
+    this.name = "RequestError";
+    this.status = status;
+  }
+}
+
+/** The current address, token and environment, with `extra` merged over them. */
+export function requestConfig(
+  extra: Record<string, unknown> = {},
+  storage: ClientStorage = clientStorage,
+): RequestConfig {
+  const env = storage.environment();
+  return {
+    clientApi: storage.clientApi(env),
+    accessToken: storage.accessToken(env),
+    env,
+    ...extra,
+  };
+}
+
+/**
+ * The raw call. Fails with a RequestError carrying the status for a failed
+ * answer; network failures and unreadable success answers fail with the
+ * underlying error, without a status.
+ */
+export async function postJson(
+  path: string,
+  body: unknown = {},
+  config: RequestConfig,
+  fetchImpl: typeof fetch = globalThis.fetch,
+): Promise<unknown> {
+  if (config.clientApi === null || config.clientApi === "") {
+    throw new RequestError(`No server address is set for the ${config.env} environment`);
+  }
+  const headers: Record<string, string> = {
+    "Content-Type": "application/json",
+    Authorization: `Bearer ${config.accessToken ?? ""}`,
+  };
+  const surface = config.request_os;
+  if (typeof surface === "string" && surface !== "") headers["X-Request-OS"] = surface;
+
+  const response = await fetchImpl(`${config.clientApi}${path}`, {
+    method: "POST",
+    headers,
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) {
+    let answer: unknown = {};
+    try {
+      answer = await response.json();
+    } catch {
+      // An unreadable failure answer counts as an empty one.
+    }
+    const error =
+      typeof answer === "object" && answer !== null && "error" in answer ? answer.error : "";
+    const message = typeof error === "string" && error !== "" ? error : statusText(response);
+    throw new RequestError(message, response.status);
+  }
+  return response.json();
+}
+
+export type PostFetch = (path: string, body?: unknown) => Promise<unknown>;
+
+export interface PostFetchDeps {
+  showToast: (message: string, variant: "error") => void;
+  storage?: ClientStorage;
+  fetch?: typeof fetch;
+  reload?: () => void;
+}
+
+/**
+ * The call views use, for one request surface. A failure shows an error
+ * toast and is passed on; 401 and 403 also remove the current environment's
+ * token and reload the page, which returns to the sign-in screen.
+ */
+export function makePostFetch(surface: RequestSurface | "", deps: PostFetchDeps): PostFetch {
+  const storage = deps.storage ?? clientStorage;
+  const reload =
+    deps.reload ??
+    (() => {
+      window.location.reload();
+    });
+  return async (path, body = {}) => {
+    const config = requestConfig({ request_os: surface }, storage);
+    try {
+      return await postJson(path, body, config, deps.fetch ?? globalThis.fetch);
+    } catch (error) {
+      if (error instanceof RequestError && (error.status === 401 || error.status === 403)) {
+        storage.removeAccessToken(storage.environment());
+        reload();
+      }
+      deps.showToast(errorMessage(error), "error");
+      throw error;
+    }
+  };
+}
+
+function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
