@@ -9,7 +9,7 @@ import { UserStore } from "./db/users";
 import { createDispatcher } from "./http/dispatch";
 import type { Route, Services } from "./http/routes";
 import { stderrLogger, type Logger } from "./logger";
-import { attachRealtime } from "./realtime/realtime";
+import { attachRealtime, type Realtime } from "./realtime/realtime";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
 
@@ -31,6 +31,8 @@ export interface RunningServer {
   /** Base address of the API, ending in `/`. */
   url: string;
   port: number;
+  /** The realtime channel, for features (and tests) that push to clients. */
+  realtime: Realtime;
   /** Stops listening, disconnects every client and closes the database. */
   close(): Promise<void>;
 }
@@ -76,6 +78,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     return {
       url: `http://${LISTEN_HOST}:${port}/`,
       port,
+      realtime,
       close: () => shutdown(http, realtime.close, db),
     };
   } catch (err) {

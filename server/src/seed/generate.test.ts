@@ -1,0 +1,96 @@
+import { describe, expect, it } from "vitest";
+import type { StoredRecord } from "../db/records";
+import { generateSeed } from "./generate";
+
+const data = generateSeed({ demoEmail: "demo@vantle.test" });
+const byEntity = (entity: string) =>
+  data.records.filter((r) => r.entity === entity).map((r) => r.record);
+const ids = new Map(data.records.map(({ entity, record }) => [record._id, entity]));
+
+describe("generateSeed", () => {
+  it("makes the same data set every time", () => {
+    expect(generateSeed({ demoEmail: "demo@vantle.test" })).toEqual(data);
+  });
+
+  it("makes every kind of record the demo needs", () => {
+    for (const entity of ["company", "contact", "location", "order", "zone", "staff"]) {
+      expect(byEntity(entity).length, entity).toBeGreaterThanOrEqual(10);
+    }
+    expect(new Set(data.users.map((u) => u.role))).toEqual(new Set(["admin", "manager", "staff"]));
+    expect(data.users[0]).toMatchObject({ email: "demo@vantle.test", role: "admin" });
+  });
+
+  it("gives every record a unique id, a title and a number", () => {
+    expect(ids.size).toBe(data.records.length);
+    for (const { record } of data.records) {
+      expect(record._id).toMatch(/^[0-9a-f]{24}$/);
+      expect(record.document_title).toEqual(expect.any(String));
+      expect(record.document_number).toEqual(expect.any(String));
+    }
+  });
+
+  it.each([
+    ["contact", "contact_company", "company"],
+    ["location", "location_company", "company"],
+    ["location", "location_zone", "zone"],
+    ["company", "company_zone", "zone"],
+    ["company", "company_account_manager", "staff"],
+    ["order", "order_company", "company"],
+    ["order", "order_contact", "contact"],
+    ["order", "order_location", "location"],
+    ["order", "order_staff", "staff"],
+    ["staff", "staff_zone", "zone"],
+  ])("points %s.%s at a %s of the same set", (entity, field, target) => {
+    for (const record of byEntity(entity)) {
+      expect(ids.get(record[field] as string), `${record._id}.${field}`).toBe(target);
+    }
+  });
+
+  it("links an order's contact and location to the order's own company", () => {
+    const company = (id: unknown, field: string) =>
+      data.records.find((r) => r.record._id === id)!.record[field];
+    for (const order of byEntity("order")) {
+      expect(company(order.order_contact, "contact_company")).toBe(order.order_company);
+      expect(company(order.order_location, "location_company")).toBe(order.order_company);
+    }
+  });
+
+  it("nests city zones under region zones only", () => {
+    const zones = byEntity("zone");
+    const top = zones.filter((z) => z.zone_parent === undefined);
+    expect(top.length).toBeGreaterThan(1);
+    for (const zone of zones.filter((z) => z.zone_parent !== undefined)) {
+      expect(top.map((z) => z._id)).toContain(zone.zone_parent);
+    }
+  });
+
+  it("places locations in Middle Tennessee as GeoJSON points (longitude first)", () => {
+    for (const location of byEntity("location")) {
+      const loc = location.location_loc as { type: string; coordinates: [number, number] };
+      expect(loc.type).toBe("Point");
+      const [lng, lat] = loc.coordinates;
+      expect(lng).toBeGreaterThan(-87.2);
+      expect(lng).toBeLessThan(-86.1);
+      expect(lat).toBeGreaterThan(35.5);
+      expect(lat).toBeLessThan(36.5);
+    }
+  });
+
+  it("totals each order from its lines", () => {
+    for (const order of byEntity("order") as (StoredRecord & {
+      order_lines: { line_amount: number }[];
+    })[]) {
+      expect(order.order_lines.length).toBeGreaterThan(0);
+      const sum = order.order_lines.reduce((total, line) => total + line.line_amount, 0);
+      expect(order.order_total).toBeCloseTo(sum, 2);
+    }
+  });
+
+  it("never gives a second account the configured demo email", () => {
+    const staffEmail = data.users[1]!.email;
+    const emails = generateSeed({ demoEmail: staffEmail.toUpperCase() }).users.map((u) =>
+      u.email.toLowerCase(),
+    );
+    expect(new Set(emails).size).toBe(emails.length);
+  });
+});

@@ -1,0 +1,66 @@
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { DEFAULT_DATA_DIR, readSettings } from "./settings";
+
+const cwd = "/work/here";
+
+describe("readSettings", () => {
+  it("uses the defaults without flags or environment", () => {
+    expect(readSettings([], {}, cwd)).toEqual({
+      kind: "run",
+      settings: {
+        port: 8787,
+        dataDir: DEFAULT_DATA_DIR,
+        demoEmail: "demo@vantle.test",
+        demoPassword: "vantle-demo",
+      },
+    });
+    expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
+  });
+
+  it.each([
+    [
+      "flags",
+      ["--port", "0", "--data", "d", "--demo-email", "a@b.test", "--demo-password", "pw"],
+      {},
+    ],
+    [
+      "the environment",
+      [],
+      {
+        VANTLE_DEMO_PORT: "0",
+        VANTLE_DEMO_DATA: "d",
+        VANTLE_DEMO_EMAIL: "a@b.test",
+        VANTLE_DEMO_PASSWORD: "pw",
+      },
+    ],
+    [
+      "flags over the environment",
+      ["--port=0", "--data=d"],
+      {
+        VANTLE_DEMO_PORT: "9",
+        VANTLE_DEMO_DATA: "e",
+        VANTLE_DEMO_EMAIL: "a@b.test",
+        VANTLE_DEMO_PASSWORD: "pw",
+      },
+    ],
+  ])("reads %s", (_case, argv, env) => {
+    expect(readSettings(argv, env, cwd)).toEqual({
+      kind: "run",
+      settings: { port: 0, dataDir: "/work/here/d", demoEmail: "a@b.test", demoPassword: "pw" },
+    });
+  });
+
+  it.each([
+    [["--port", "http"], /port must be/],
+    [["--port", "70000"], /port must be/],
+    [["--port", "-1"], /port must be|ambiguous|argument/i],
+    [["--demo-email", "not an email"], /demo email/],
+    [["--colour"], /Unknown option/],
+    [["extra"], /positional/i],
+  ])("refuses %j", (argv, message) => {
+    const result = readSettings(argv, {}, cwd);
+    expect(result.kind).toBe("error");
+    expect(result.kind === "error" && result.message).toMatch(message);
+  });
+});
