@@ -15,8 +15,11 @@ import {
 } from "./pools";
 import { createRandom, type Random } from "./random";
 
-/** Every date in the data set is counted back from this moment. */
-export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 15, 0, 0));
+/**
+ * Every date in the data set is counted back from this moment: 30 November
+ * 2026, 5 pm in Tennessee (UTC-6), so order times fall in working hours.
+ */
+export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
 export const SEED_VERSION = 1;
 const SEED = 20261130;
