@@ -3,7 +3,10 @@ import { readSettings, USAGE } from "./settings";
 import { stderrLogger } from "./logger";
 
 async function main(): Promise<number> {
-  const result = readSettings(process.argv.slice(2), process.env, process.cwd());
+  // `npm --prefix server start` runs in server/; relative paths still mean the
+  // directory the user typed the command in, which npm passes as INIT_CWD.
+  const cwd = process.env.INIT_CWD ?? process.cwd();
+  const result = readSettings(process.argv.slice(2), process.env, cwd);
   if (result.kind === "help") {
     process.stdout.write(`${USAGE}\n`);
     return 0;

@@ -51,6 +51,10 @@ export function readBodyText(req: IncomingMessage, limitBytes: number): Promise<
       else resolve(Buffer.concat(chunks).toString("utf8"));
     });
     req.on("error", reject);
+    // A client that goes away mid-body never sends "end".
+    req.on("close", () => {
+      if (!req.complete) reject(HttpError.badRequest("Request body was cut off"));
+    });
   });
 }
 
