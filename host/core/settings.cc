@@ -15,6 +15,12 @@ std::string upper(std::string text) {
   return text;
 }
 
+bool is_environment(const std::string& name) {
+  for (const char* known : kEnvironments)
+    if (name == known) return true;
+  return false;
+}
+
 bool truthy(const std::optional<std::string>& value) {
   return value && (*value == "1" || *value == "true" || *value == "yes");
 }
@@ -48,7 +54,16 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
     auto parsed = nlohmann::json::parse(*settings_file, nullptr, false);
     if (!parsed.is_object()) {
       s.warnings.push_back("the settings file is not a JSON object; it is ignored");
-    } else if (parsed.contains("clientApi") && parsed["clientApi"].is_object()) {
+    } else {
+      if (parsed.contains("environment")) {
+        const auto& v = parsed["environment"];
+        if (v.is_string() && is_environment(v.get<std::string>()))
+          s.initial_env = v.get<std::string>();
+        else
+          s.warnings.push_back("settings file: environment must be main, demo or local");
+      }
+    }
+    if (parsed.is_object() && parsed.contains("clientApi") && parsed["clientApi"].is_object()) {
       for (const char* name : kEnvironments) {
         if (!parsed["clientApi"].contains(name)) continue;
         const auto& v = parsed["clientApi"][name];
@@ -69,6 +84,13 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
       s.client_api[name] = address.value();
     else
       s.warnings.push_back("VANTLE_" + upper(name) + "_CLIENT_API: " + address.error().message());
+  }
+
+  if (auto env_name = env("VANTLE_INITIAL_ENV"); env_name && !env_name->empty()) {
+    if (is_environment(*env_name))
+      s.initial_env = *env_name;
+    else
+      s.warnings.push_back("VANTLE_INITIAL_ENV must be main, demo or local");
   }
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -93,7 +115,9 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
 std::string page_config_json(const HostSettings& settings) {
   nlohmann::json client_api = nlohmann::json::object();
   for (const auto& [name, address] : settings.client_api) client_api[name] = address;
-  return nlohmann::json{{"clientApi", client_api}}.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  nlohmann::json config{{"clientApi", client_api}};
+  if (!settings.initial_env.empty()) config["env"] = settings.initial_env;
+  return config.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace vantle

@@ -6,6 +6,8 @@
 //   --dev                VANTLE_DEV=1          load the interface from the dev server on port 1422
 //   VANTLE_<ENV>_CLIENT_API (ENV = MAIN, DEMO, LOCAL), or "clientApi": {"<env>": "..."} in the
 //   settings file: the server address the sign-in screen starts with for that environment.
+//   VANTLE_INITIAL_ENV, or "environment" in the settings file: the environment a first start
+//   uses (main, demo or local) while none is stored.
 #pragma once
 
 #include <functional>
@@ -23,6 +25,7 @@ struct HostSettings {
   bool automation = false;
   bool dev_server = false;
   std::map<std::string, std::string> client_api;  // environment name -> base address ending in '/'
+  std::string initial_env;                        // empty: the interface's default (main)
   std::vector<std::string> warnings;              // settings that were ignored, and why
 };
 

@@ -1,0 +1,32 @@
+# vantle: `make demo` runs the client against the demo server; `make test` runs every test.
+SHELL := /bin/bash
+ROOT := $(abspath .)
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps ui host build demo test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+ui: deps
+	@npm run --silent build -- --logLevel warn
+
+host: ui
+	@cmake -S host -B build/host -DVANTLE_UI_DIR=$(ROOT)/build/ui -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build/host -j $(JOBS) -- --no-print-directory --quiet
+
+build: host
+
+demo: build
+	@scripts/demo.sh
+
+test: build
+	@scripts/run-tests.sh
+
+bench: build
+	@bench/run-all.sh
+
+clean:
+	rm -rf build

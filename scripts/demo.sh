@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the demo organisation server (keeping its data between runs in
+# server/.data) and the client with its `local` environment pointed at it.
+# Stops the server when the client window closes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
+make demo: there is no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset).
+Run it on a desktop session, or under a virtual X server:
+    xvfb-run -a -s "-screen 0 1600x1000x24" make demo
+MSG
+  exit 1
+fi
+
+port="${VANTLE_DEMO_PORT:-8787}"
+log=build/demo-server.log
+mkdir -p build
+npm --prefix server start --silent -- --port "$port" >"$log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+
+address=""
+for _ in $(seq 1 100); do
+  address=$(sed -n 's|^vantle demo server listening on \(http://[^ ]*\)$|\1|p' "$log" | head -n 1)
+  [ -n "$address" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "make demo: the demo server did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+[ -n "$address" ] || { echo "make demo: the demo server did not answer in time; see $log" >&2; exit 1; }
+
+echo "Demo server: $address (log: $log)"
+grep '^demo sign-in:' "$log" || true
+echo "Opening the client; its 'local' environment points at the demo server."
+
+VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local build/host/vantle "$@"

@@ -1,0 +1,156 @@
+// Runs the real executable under a private X display and drives it through
+// WebKitWebDriver. Each `launchApp` gets a fresh data directory unless one is
+// given, so tests never share stored state by accident.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { Builder, type WebDriver } from "selenium-webdriver";
+
+export const repoRoot = resolve(import.meta.dirname, "../..");
+export const vantleBinary = process.env.VANTLE_BINARY ?? join(repoRoot, "build/host/vantle");
+
+export function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      const port = typeof address === "object" && address ? address.port : 0;
+      server.close(() => done(port));
+    });
+  });
+}
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+function stop(child: ChildProcess | undefined): Promise<void> {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((done) => {
+    const timer = setTimeout(() => child.kill("SIGKILL"), 3000);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      done();
+    });
+    child.kill("SIGTERM");
+  });
+}
+
+export interface Display {
+  name: string;
+  close(): Promise<void>;
+}
+
+// Starts Xvfb on a display number of its own choosing (-displayfd), and
+// optionally a window manager (maximise, full screen and minimise need one).
+export async function startDisplay(options: { windowManager?: boolean } = {}): Promise<Display> {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const name = await new Promise<string>((done, fail) => {
+    let text = "";
+    const pipe = xvfb.stdio[3] as NodeJS.ReadableStream;
+    pipe.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done(`:${text.trim()}`);
+    });
+    xvfb.once("exit", (code) => fail(new Error(`Xvfb ended with ${code}`)));
+  });
+  let wm: ChildProcess | undefined;
+  if (options.windowManager) {
+    wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: name }, stdio: "ignore" });
+    await sleep(500);
+  }
+  return {
+    name,
+    async close() {
+      await stop(wm);
+      await stop(xvfb);
+    },
+  };
+}
+
+export interface App {
+  driver: WebDriver;
+  dataDir: string;
+  // Calls a host command through the page's bridge; resolves to {ok, value} or {ok: false, error}.
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+  close(): Promise<void>;
+}
+
+export interface LaunchOptions {
+  display: Display;
+  dataDir?: string;
+  env?: Record<string, string>;
+}
+
+// Starts WebKitWebDriver and a session on the vantle executable.
+export async function launchApp(options: LaunchOptions): Promise<App> {
+  const ownDataDir = !options.dataDir;
+  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), "vantle-e2e-"));
+  const port = await freePort();
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: {
+      ...process.env,
+      DISPLAY: options.display.name,
+      WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+      NO_AT_BRIDGE: "1",
+      ...options.env,
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let log = "";
+  driverProcess.stdout?.on("data", (c: Buffer) => (log += c.toString()));
+  driverProcess.stderr?.on("data", (c: Buffer) => (log += c.toString()));
+  const url = `http://127.0.0.1:${port}`;
+  for (let i = 0; ; i++) {
+    try {
+      const res = await fetch(`${url}/status`);
+      if (res.ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (i > 100) throw new Error(`WebKitWebDriver did not start:\n${log}`);
+    await sleep(100);
+  }
+  let driver: WebDriver;
+  try {
+    driver = await new Builder()
+      .usingServer(url)
+      .withCapabilities({
+        browserName: "Vantle",
+        "webkitgtk:browserOptions": { binary: vantleBinary, args: ["--automation", "--data-dir", dataDir] },
+      })
+      .build();
+  } catch (error) {
+    await stop(driverProcess);
+    throw new Error(`no WebDriver session: ${String(error)}\n${log}`);
+  }
+  await driver.manage().setTimeouts({ script: 20000 });
+  return {
+    driver,
+    dataDir,
+    invoke(cmd, args) {
+      return driver.executeAsyncScript(
+        `const [cmd, args, done] = arguments;
+         window.__VANTLE__.invoke(cmd, args).then(
+           (value) => done({ ok: true, value: value instanceof Uint8Array ? Array.from(value) : value }),
+           (error) => done({ ok: false, error }));`,
+        cmd,
+        args ?? {},
+      );
+    },
+    async close() {
+      try {
+        await driver.quit();
+      } catch {
+        // the app may already be gone
+      }
+      await stop(driverProcess);
+      if (ownDataDir) rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
