@@ -1,18 +1,46 @@
+import { execFileSync } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { type App, type Display, launchApp, startDisplay } from "./harness";
 
+// A stand-in for the system's browser: a desktop entry that handles http and
+// https by writing the address to a file.
+function fakeBrowser(): { env: Record<string, string>; log: string; dir: string } {
+  const dir = mkdtempSync(join(tmpdir(), "vantle-opener-"));
+  const log = join(dir, "opened.txt");
+  const script = join(dir, "record-url");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(dir, "data/applications"), { recursive: true });
+  mkdirSync(join(dir, "config"), { recursive: true });
+  writeFileSync(
+    join(dir, "data/applications/record-url.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(dir, "config/mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=record-url.desktop\nx-scheme-handler/https=record-url.desktop\n",
+  );
+  return { env: { XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config") }, log, dir };
+}
+
 describe("the packaged host", () => {
   let display: Display;
   let app: App;
+  const browser = fakeBrowser();
+  const opened = () => (existsSync(browser.log) ? readFileSync(browser.log, "utf8").trim().split("\n") : []);
 
   beforeAll(async () => {
     display = await startDisplay({ windowManager: true });
-    app = await launchApp({ display });
+    app = await launchApp({ display, env: browser.env });
   });
   afterAll(async () => {
     await app?.close();
     await display?.close();
+    rmSync(browser.dir, { recursive: true, force: true });
   });
 
   it("loads the packaged page from the app scheme", async () => {
@@ -88,11 +116,74 @@ describe("the packaged host", () => {
     expect(size.width).toBeGreaterThanOrEqual(1170);
   });
 
+  it("moves the window when a drag region is pressed and dragged", async () => {
+    // A drag region the way the interface's bars make one.
+    await app.driver.executeScript(`
+      const bar = document.createElement("div");
+      bar.id = "drag-bar";
+      bar.style.cssText = "position:fixed;top:0;left:0;right:0;height:50px;z-index:100000;background:#ccc";
+      bar.addEventListener("mousedown", (e) => {
+        if (e.button === 0) window.__VANTLE__.invoke("plugin:window|start_dragging");
+      });
+      document.body.appendChild(bar);`);
+    const before = windowGeometry(display);
+    xdotool(display, "mousemove", String(before.x + 200), String(before.y + 20), "mousedown", "1");
+    await sleep(300);
+    for (let step = 1; step <= 10; step++) {
+      xdotool(display, "mousemove", String(before.x + 200 + step * 15), String(before.y + 20 + step * 8));
+      await sleep(40);
+    }
+    xdotool(display, "mouseup", "1");
+    await waitFor(async () => {
+      const after = windowGeometry(display);
+      return after.x > before.x + 50 && after.y > before.y + 30;
+    });
+    await app.driver.executeScript(`document.getElementById("drag-bar").remove()`);
+  });
+
+  it("hands new-window links to the system handler and keeps plain links inside", async () => {
+    await app.driver.executeScript(`
+      for (const [id, target] of [["out", "_blank"], ["in", ""]]) {
+        const a = document.createElement("a");
+        a.id = id; a.href = "https://example.test/" + id; a.textContent = id;
+        if (target) a.target = target;
+        a.style.cssText = "position:fixed;top:" + (id === "out" ? 100 : 140) + "px;left:100px;z-index:100000;font-size:20px";
+        if (!target) a.addEventListener("click", (e) => e.preventDefault());
+        document.body.appendChild(a);
+      }`);
+    await app.driver.findElement({ id: "out" }).click();
+    await app.driver.findElement({ id: "in" }).click();
+    await waitFor(async () => opened().includes("https://example.test/out"));
+    await sleep(300);
+    expect(opened()).toEqual(["https://example.test/out"]);
+    expect(await app.driver.getCurrentUrl()).toBe("vantle://app/index.html");
+  });
+
   it("minimises the window", async () => {
     await app.invoke("plugin:window|minimize");
     await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === true);
   });
 });
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+function xdotool(display: Display, ...args: string[]): string {
+  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } }).toString();
+}
+
+// GTK also maps a tiny leader window under the same name; the main window is the large one.
+function windowGeometry(display: Display): { x: number; y: number } {
+  const ids = xdotool(display, "search", "--name", "^Vantle$").trim().split("\n");
+  const windows = ids.map((id) => {
+    const shell = xdotool(display, "getwindowgeometry", "--shell", id);
+    const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
+    return { x: value("X"), y: value("Y"), area: value("WIDTH") * value("HEIGHT") };
+  });
+  windows.sort((a, b) => b.area - a.area);
+  return { x: windows[0].x, y: windows[0].y };
+}
 
 async function waitFor(check: () => Promise<boolean>, timeoutMs = 5000): Promise<void> {
   const end = Date.now() + timeoutMs;
