@@ -28,6 +28,10 @@ if ! command -v node >/dev/null || ! node -e 'const [a,b]=process.versions.node.
   exit 1
 fi
 
+# Native npm modules (better-sqlite3) build against the local Node headers;
+# node-gyp would otherwise try to download them.
+if [ -f /usr/include/node/node.h ] && [ -z "${npm_config_nodedir:-}" ]; then export npm_config_nodedir=/usr; fi
+
 # npm ci when the lock file changed since the last install.
 npm_install() {
   local dir=$1

@@ -159,6 +159,31 @@ describe("the packaged host", () => {
     expect(await app.driver.getCurrentUrl()).toBe("vantle://app/index.html");
   });
 
+  it("picks files in the native dialog and reads only those, in binary", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "vantle-pick-"));
+    const file = join(dir, "order lines.csv");
+    const content = Buffer.from([0, 1, 2, 250, 255, ...Buffer.from("id,qty\n7,3\n")]);
+    writeFileSync(file, content);
+    try {
+      const cancelled = app.invoke("pick_files");
+      await waitForDialog(display);
+      xdotool(display, "key", "Escape");
+      expect(await cancelled).toEqual({ ok: true, value: [] });
+
+      const picked = app.invoke("pick_files");
+      await waitForDialog(display);
+      xdotool(display, "key", "ctrl+l");
+      await sleep(200);
+      xdotool(display, "type", "--delay", "5", file);
+      await sleep(200);
+      xdotool(display, "key", "Return");
+      expect(await picked).toEqual({ ok: true, value: [file] });
+      expect(await app.invoke("read_file_bytes", { path: file })).toEqual({ ok: true, value: [...content] });
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   it("minimises the window", async () => {
     await app.invoke("plugin:window|minimize");
     await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === true);
@@ -183,6 +208,17 @@ function windowGeometry(display: Display): { x: number; y: number } {
   });
   windows.sort((a, b) => b.area - a.area);
   return { x: windows[0].x, y: windows[0].y };
+}
+
+async function waitForDialog(display: Display): Promise<void> {
+  await waitFor(async () => {
+    try {
+      return xdotool(display, "search", "--name", "^Select files to upload$").trim() !== "";
+    } catch {
+      return false;
+    }
+  });
+  await sleep(300);
 }
 
 async function waitFor(check: () => Promise<boolean>, timeoutMs = 5000): Promise<void> {
