@@ -6,7 +6,20 @@ import tseslint from "typescript-eslint";
 // Lints the interface and its build configuration; the demo server, the host
 // and the end-to-end suite are checked by their own tools.
 export default tseslint.config(
-  { ignores: ["build/", "node_modules/", "server/", "host/", "tests/"] },
+  {
+    ignores: [
+      "*",
+      "!client/",
+      "!records/",
+      "!collab/",
+      "!intake/",
+      "!support/",
+      "!assets/",
+      "!vite.config.ts",
+      "!vitest.config.ts",
+      "!eslint.config.js",
+    ],
+  },
   {
     files: ["{client,records,collab,intake,support,assets}/**/*.{ts,tsx}"],
     extends: [js.configs.recommended, ...tseslint.configs.strictTypeChecked],
