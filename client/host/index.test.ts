@@ -56,7 +56,11 @@ describe("host client", () => {
     const handler = vi.fn();
     const unlisten = await createHostClient(() => host).listen("support:diagnostic", handler);
     deliver?.({ event: "support:diagnostic", id: 7, payload: { text: "x" } });
-    expect(handler).toHaveBeenCalledWith({ event: "support:diagnostic", id: 7, payload: { text: "x" } });
+    expect(handler).toHaveBeenCalledWith({
+      event: "support:diagnostic",
+      id: 7,
+      payload: { text: "x" },
+    });
     await unlisten();
     await unlisten();
     expect(host.unlisten).toHaveBeenCalledOnce();

@@ -1,0 +1,24 @@
+// The interface's entry point: applies the stored look before anything is
+// drawn, seeds the server addresses configured by the host, then renders.
+
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { applyStoredLook } from "./boot/look.ts";
+import { ClientEntry } from "./entry/ClientEntry.tsx";
+import { SignInProvider } from "./auth/SignInProvider.tsx";
+import { hostConfig } from "./host/index.ts";
+import { clientStorage } from "./storage/index.ts";
+
+applyStoredLook(document.documentElement, clientStorage);
+clientStorage.seedClientApis(hostConfig());
+
+const mount = document.getElementById("root");
+if (!mount) throw new Error("the page has no #root element");
+
+createRoot(mount).render(
+  <StrictMode>
+    <SignInProvider>
+      <ClientEntry />
+    </SignInProvider>
+  </StrictMode>,
+);
