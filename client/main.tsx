@@ -1,5 +1,6 @@
 // The interface's entry point: applies the stored look before anything is
-// drawn, seeds the server addresses configured by the host, then renders.
+// drawn, seeds the server addresses and first environment configured by the
+// host, then renders.
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
@@ -10,7 +11,7 @@ import { hostConfig } from "./host/index.ts";
 import { clientStorage } from "./storage/index.ts";
 
 applyStoredLook(document.documentElement, clientStorage);
-clientStorage.seedClientApis(hostConfig());
+clientStorage.seedFromHost(hostConfig());
 
 const mount = document.getElementById("root");
 if (!mount) throw new Error("the page has no #root element");

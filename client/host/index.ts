@@ -20,6 +20,8 @@ export type EnvironmentName = "main" | "demo" | "local";
 export interface HostConfig {
   /** Server base addresses seeded by the host's settings, per environment. */
   clientApi?: Partial<Record<EnvironmentName, string>>;
+  /** The environment a first start uses while none is stored. */
+  env?: string;
 }
 
 /** The object the host injects as `window.__VANTLE__`. */

@@ -67,10 +67,10 @@ describe("client storage", () => {
     expect(storageOver({ os_app_mode: stored }).storage.appMode()).toBe(mode);
   });
 
-  describe("seedClientApis", () => {
+  describe("seedFromHost", () => {
     it("stores configured addresses only for environments without one", () => {
       const { store, storage } = storageOver({ mainClientApi: "https://org.example.com/" });
-      storage.seedClientApis({
+      storage.seedFromHost({
         clientApi: { main: "https://other.example.com/", local: "http://127.0.0.1:4100" },
       });
       expect(store.entries()).toEqual({
@@ -82,14 +82,25 @@ describe("client storage", () => {
     it("skips an address that does not validate", () => {
       const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
       const { store, storage } = storageOver();
-      storage.seedClientApis({ clientApi: { demo: "demo.example.com" } });
+      storage.seedFromHost({ clientApi: { demo: "demo.example.com" } });
       expect(store.entries()).toEqual({});
       expect(warn).toHaveBeenCalledOnce();
     });
 
+    it.each([
+      [{}, "local", "local"],
+      [{ systemEnv: "demo" }, "local", "demo"],
+      [{ systemEnv: "staging" }, "local", "local"],
+      [{}, "prod", undefined],
+    ])("with %j and a configured environment %j stores %j", (initial, env, stored) => {
+      const { store, storage } = storageOver(initial);
+      storage.seedFromHost({ env });
+      expect(store.entries().systemEnv).toBe(stored);
+    });
+
     it("does nothing without host settings", () => {
       const { store, storage } = storageOver();
-      storage.seedClientApis({});
+      storage.seedFromHost({});
       expect(store.entries()).toEqual({});
     });
   });

@@ -46,10 +46,12 @@ export interface ClientStorage {
   clientApi: (env: Environment) => string | null;
   setClientApi: (env: Environment, address: string) => boolean;
   /**
-   * Stores the host's configured address for every environment that has none
-   * yet. Addresses that do not validate are skipped.
+   * Applies the host's settings to what is not stored yet: the configured
+   * address of every environment that has none (addresses that do not
+   * validate are skipped), and the initial environment when `systemEnv` holds
+   * no valid name.
    */
-  seedClientApis: (config: HostConfig) => void;
+  seedFromHost: (config: HostConfig) => void;
 
   /** The environment's access token, or null when absent or empty. */
   accessToken: (env: Environment) => string | null;
@@ -117,7 +119,10 @@ export function createClientStorage(backend: () => KeyValueStore): ClientStorage
     setEnvironment: (env) => write(KEYS.environment, env),
     clientApi,
     setClientApi: (env, address) => write(clientApiKey(env), address),
-    seedClientApis(config) {
+    seedFromHost(config) {
+      if (isEnvironment(config.env) && !isEnvironment(read(KEYS.environment))) {
+        write(KEYS.environment, config.env);
+      }
       for (const env of ENVIRONMENTS) {
         const configured = config.clientApi?.[env];
         if (configured === undefined || clientApi(env) !== null) continue;
