@@ -150,6 +150,8 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
         // the app may already be gone
       }
       await stop(driverProcess);
+      // VANTLE_E2E_LOG=1 shows what the app and the driver printed (page console included).
+      if (process.env.VANTLE_E2E_LOG) console.log(log);
       if (ownDataDir) rmSync(dataDir, { recursive: true, force: true });
     },
   };

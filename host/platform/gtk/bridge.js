@@ -89,8 +89,11 @@
     if (event.__vantleFilled) return;
     var dt = event.dataTransfer;
     if (!dt || dt.files.length > 0 || droppedPaths.length === 0) return;
+    // Only a drag from outside carries a URI list; anything else leaves old paths unused.
+    var fromDesktop = Array.prototype.indexOf.call(dt.types || [], "text/uri-list") >= 0;
     var paths = droppedPaths;
     droppedPaths = [];
+    if (!fromDesktop) return;
     event.preventDefault();
     event.stopImmediatePropagation();
     var target = event.target;

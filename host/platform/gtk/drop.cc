@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/gtk/gobject_ptr.h"
 
 namespace vantle::gtk {
@@ -27,16 +29,16 @@ void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* dat
       if (path && g_utf8_validate(path.get(), -1, nullptr)) paths.emplace_back(path.get());
     }
     g_strfreev(uris);
-    GVariantBuilder list;
-    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    // Arrays cannot be passed as call arguments; the paths travel as JSON text.
+    nlohmann::json list = nlohmann::json::array();
     for (const auto& path : paths) {
       watch->chosen->add(path);
-      g_variant_builder_add(&list, "s", path.c_str());
+      list.push_back(path);
     }
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert_value(&dict, "paths", g_variant_builder_end(&list));
-    watch->view->call_page("if (window.__VANTLE_HOST__) window.__VANTLE_HOST__.setDroppedPaths(paths);",
+    g_variant_dict_insert(&dict, "paths", "s", list.dump().c_str());
+    watch->view->call_page("if (window.__VANTLE_HOST__) window.__VANTLE_HOST__.setDroppedPaths(JSON.parse(paths));",
                            g_variant_dict_end(&dict));
   } catch (...) {
   }

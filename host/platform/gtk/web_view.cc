@@ -92,8 +92,16 @@ void WebView::load() {
 }
 
 void WebView::call_page(const char* body, GVariant* arguments) {
-  webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr);
+  webkit_web_view_call_async_javascript_function(
+      view_, body, -1, arguments, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) noexcept {
+        GError* raw = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+        GErrorPtr error(raw);
+        if (error) std::fprintf(stderr, "vantle: a call into the page failed: %s\n", error->message);
+        if (value) g_object_unref(value);
+      },
+      nullptr);
 }
 
 void WebView::deliver(std::uint64_t listener_id, const std::string& event, const std::string& payload_json) {
