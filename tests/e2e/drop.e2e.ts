@@ -1,10 +1,21 @@
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { type App, type Display, launchApp, repoRoot, startDisplay } from "./harness";
+import {
+  type App,
+  type Display,
+  findWindow,
+  launchApp,
+  repoRoot,
+  sleep,
+  startDisplay,
+  waitFor,
+  waitForWindow,
+  xdotool,
+} from "./harness";
 
 describe("files dropped from the desktop", () => {
   let display: Display;
@@ -35,26 +46,22 @@ describe("files dropped from the desktop", () => {
         for (const f of e.dataTransfer.files) list.push({ name: f.name, bytes: Array.from(new Uint8Array(await f.arrayBuffer())) });
         window.__dropped = list;
       });`);
-    const x = (...args: string[]) =>
-      execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } }).toString();
     source = spawn(join(repoRoot, "build/host/vantle_drag_source"), Object.keys(files).map((n) => join(dir, n)), {
       env: { ...process.env, DISPLAY: display.name, NO_AT_BRIDGE: "1" },
       stdio: "ignore",
     });
-    await waitFor(() => search(x, "^vantle-drag-source$") !== "");
-    const target = geometry(x, largest(x, search(x, "^Vantle$")));
-    const from = geometry(x, search(x, "^vantle-drag-source$"));
-    x("windowactivate", "--sync", search(x, "^vantle-drag-source$"));
-    x("mousemove", String(from.x + 100), String(from.y + 100), "mousedown", "1");
-    for (let i = 1; i <= 20; i++) {
-      x("mousemove", String(from.x + 100 + i * 5), String(from.y + 100 + i * 5));
-      await sleep(20);
-    }
-    const tx = target.x + target.width / 2;
-    const ty = target.y + target.height / 2;
-    for (let i = 1; i <= 10; i++) {
-      x("mousemove", String(Math.round(from.x + 200 + ((tx - from.x - 200) * i) / 10)), String(Math.round(from.y + 200 + ((ty - from.y - 200) * i) / 10)));
-      await sleep(50);
+    const from = await waitForWindow(display, "vantle-drag-source");
+    const target = findWindow(display, "Vantle")!;
+    const x = (...args: string[]) => xdotool(display, ...args);
+    x("windowactivate", "--sync", from.id);
+    // Press on the source, pull it out of its dead zone, then carry it over the window.
+    const start = { x: from.x + 100, y: from.y + 100 };
+    const end = { x: target.x + target.width / 2, y: target.y + target.height / 2 };
+    x("mousemove", String(start.x), String(start.y), "mousedown", "1");
+    for (let i = 1; i <= 30; i++) {
+      const t = i / 30;
+      x("mousemove", String(Math.round(start.x + (end.x - start.x) * t)), String(Math.round(start.y + (end.y - start.y) * t)));
+      await sleep(30);
     }
     await sleep(300);
     x("mouseup", "1");
@@ -64,43 +71,3 @@ describe("files dropped from the desktop", () => {
   });
 });
 
-function search(x: (...a: string[]) => string, name: string): string {
-  try {
-    return x("search", "--name", name).trim().split("\n")[0];
-  } catch {
-    return "";
-  }
-}
-
-function largest(x: (...a: string[]) => string, first: string): string {
-  const ids = x("search", "--name", "^Vantle$").trim().split("\n");
-  let best = first;
-  let bestArea = 0;
-  for (const id of ids) {
-    const g = geometry(x, id);
-    if (g.width * g.height > bestArea) {
-      bestArea = g.width * g.height;
-      best = id;
-    }
-  }
-  return best;
-}
-
-function geometry(x: (...a: string[]) => string, id: string) {
-  const shell = x("getwindowgeometry", "--shell", id);
-  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
-  return { x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
-}
-
-function sleep(ms: number): Promise<void> {
-  return new Promise((r) => setTimeout(r, ms));
-}
-
-async function waitFor(check: () => boolean | Promise<boolean>, timeoutMs = 5000): Promise<void> {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error("condition not met in time");
-}

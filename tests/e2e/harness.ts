@@ -1,7 +1,7 @@
 // Runs the real executable under a private X display and drives it through
 // WebKitWebDriver. Each `launchApp` gets a fresh data directory unless one is
 // given, so tests never share stored state by accident.
-import { spawn, type ChildProcess } from "node:child_process";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -23,8 +23,69 @@ export function freePort(): Promise<number> {
   });
 }
 
-function sleep(ms: number): Promise<void> {
+export function sleep(ms: number): Promise<void> {
   return new Promise((done) => setTimeout(done, ms));
+}
+
+export async function waitFor(check: () => boolean | Promise<boolean>, timeoutMs = 5000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  throw new Error("condition not met in time");
+}
+
+// Real X input and window queries on the test display.
+export function xdotool(display: Display, ...args: string[]): string {
+  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } }).toString();
+}
+
+export interface Geometry {
+  id: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+// The largest window with this exact name (GTK also maps a tiny leader window
+// under the application's name); null when there is none.
+export function findWindow(display: Display, name: string): Geometry | null {
+  let ids: string[];
+  try {
+    ids = xdotool(display, "search", "--name", `^${name}$`).trim().split("\n").filter(Boolean);
+  } catch {
+    return null; // xdotool exits non-zero when nothing matches
+  }
+  const windows = ids.map((id) => {
+    const shell = xdotool(display, "getwindowgeometry", "--shell", id);
+    const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
+    return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+  });
+  windows.sort((a, b) => b.width * b.height - a.width * a.height);
+  return windows[0] ?? null;
+}
+
+export async function waitForWindow(display: Display, name: string): Promise<Geometry> {
+  await waitFor(() => findWindow(display, name) !== null);
+  await sleep(300);
+  return findWindow(display, name) as Geometry;
+}
+
+// Answers the native file dialog "Select files to upload" with one path
+// (typed into its location field), or cancels it when `path` is null.
+export async function answerFileDialog(display: Display, path: string | null): Promise<void> {
+  await waitForWindow(display, "Select files to upload");
+  if (path === null) {
+    xdotool(display, "key", "Escape");
+    return;
+  }
+  xdotool(display, "key", "ctrl+l");
+  await sleep(200);
+  xdotool(display, "type", "--delay", "5", path);
+  await sleep(200);
+  xdotool(display, "key", "Return");
 }
 
 function stop(child: ChildProcess | undefined): Promise<void> {

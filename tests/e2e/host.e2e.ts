@@ -1,10 +1,19 @@
-import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { type App, type Display, launchApp, startDisplay } from "./harness";
+import {
+  answerFileDialog,
+  type App,
+  type Display,
+  findWindow,
+  launchApp,
+  sleep,
+  startDisplay,
+  waitFor,
+  xdotool,
+} from "./harness";
 
 // A stand-in for the system's browser: a desktop entry that handles http and
 // https by writing the address to a file.
@@ -126,7 +135,7 @@ describe("the packaged host", () => {
         if (e.button === 0) window.__VANTLE__.invoke("plugin:window|start_dragging");
       });
       document.body.appendChild(bar);`);
-    const before = windowGeometry(display);
+    const before = findWindow(display, "Vantle")!;
     xdotool(display, "mousemove", String(before.x + 200), String(before.y + 20), "mousedown", "1");
     await sleep(300);
     for (let step = 1; step <= 10; step++) {
@@ -135,7 +144,7 @@ describe("the packaged host", () => {
     }
     xdotool(display, "mouseup", "1");
     await waitFor(async () => {
-      const after = windowGeometry(display);
+      const after = findWindow(display, "Vantle")!;
       return after.x > before.x + 50 && after.y > before.y + 30;
     });
     await app.driver.executeScript(`document.getElementById("drag-bar").remove()`);
@@ -166,17 +175,11 @@ describe("the packaged host", () => {
     writeFileSync(file, content);
     try {
       const cancelled = app.invoke("pick_files");
-      await waitForDialog(display);
-      xdotool(display, "key", "Escape");
+      await answerFileDialog(display, null);
       expect(await cancelled).toEqual({ ok: true, value: [] });
 
       const picked = app.invoke("pick_files");
-      await waitForDialog(display);
-      xdotool(display, "key", "ctrl+l");
-      await sleep(200);
-      xdotool(display, "type", "--delay", "5", file);
-      await sleep(200);
-      xdotool(display, "key", "Return");
+      await answerFileDialog(display, file);
       expect(await picked).toEqual({ ok: true, value: [file] });
       expect(await app.invoke("read_file_bytes", { path: file })).toEqual({ ok: true, value: [...content] });
     } finally {
@@ -190,42 +193,3 @@ describe("the packaged host", () => {
   });
 });
 
-function sleep(ms: number): Promise<void> {
-  return new Promise((r) => setTimeout(r, ms));
-}
-
-function xdotool(display: Display, ...args: string[]): string {
-  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } }).toString();
-}
-
-// GTK also maps a tiny leader window under the same name; the main window is the large one.
-function windowGeometry(display: Display): { x: number; y: number } {
-  const ids = xdotool(display, "search", "--name", "^Vantle$").trim().split("\n");
-  const windows = ids.map((id) => {
-    const shell = xdotool(display, "getwindowgeometry", "--shell", id);
-    const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
-    return { x: value("X"), y: value("Y"), area: value("WIDTH") * value("HEIGHT") };
-  });
-  windows.sort((a, b) => b.area - a.area);
-  return { x: windows[0].x, y: windows[0].y };
-}
-
-async function waitForDialog(display: Display): Promise<void> {
-  await waitFor(async () => {
-    try {
-      return xdotool(display, "search", "--name", "^Select files to upload$").trim() !== "";
-    } catch {
-      return false;
-    }
-  });
-  await sleep(300);
-}
-
-async function waitFor(check: () => Promise<boolean>, timeoutMs = 5000): Promise<void> {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error("condition not met in time");
-}

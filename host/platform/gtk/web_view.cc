@@ -8,6 +8,7 @@
 #include "core/identity.h"
 #include "core/link_policy.h"
 #include "platform/gtk/scheme.h"
+#include "platform/gtk/startup_trace.h"
 
 namespace vantle {
 extern const char kBridgeScript[];
@@ -77,6 +78,7 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   if (!self->view_) return Error("cannot create the web view");
   g_object_ref_sink(self->view_);
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  trace_first_paint(self->view_);
   return self;
 }
 
