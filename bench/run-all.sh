@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs every benchmark; each prints its measurements, the peer's and the ratio.
+#   make bench                                                    (all)
+#   npx vitest run --config bench/vitest.config.ts startup        (one)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+npx vitest run --config bench/vitest.config.ts --silent=false "$@"

@@ -1,0 +1,138 @@
+// Start-up: time from exec to the first paint after the packaged page has
+// loaded, and the whole process tree's memory (PSS) after 10 s idle, against
+// a bare GTK + WebKitGTK window loading an empty page.
+//
+//   npx vitest run --config bench/vitest.config.ts startup
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { it } from "vitest";
+
+import { repoRoot, sleep, startDisplay, type Display } from "../tests/e2e/harness";
+import { median, printTable, verdict } from "./report";
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 7);
+
+interface Program {
+  name: string;
+  binary: string;
+  args: (dataDir: string) => string[];
+}
+
+const programs: Program[] = [
+  { name: "vantle", binary: join(repoRoot, "build/host/vantle"), args: (d) => ["--data-dir", d] },
+  { name: "bare web view (peer)", binary: join(repoRoot, "build/host/vantle_bench_peer"), args: () => [] },
+];
+
+function launch(program: Program, display: Display, dataDir: string): ChildProcess {
+  return spawn(program.binary, program.args(dataDir), {
+    env: {
+      ...process.env,
+      DISPLAY: display.name,
+      VANTLE_TRACE_STARTUP: "1",
+      WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+      NO_AT_BRIDGE: "1",
+      XDG_DATA_HOME: dataDir,
+      XDG_CACHE_HOME: dataDir,
+    },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+}
+
+async function stop(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return;
+  const ended = new Promise((done) => child.once("exit", done));
+  child.kill("SIGTERM");
+  await Promise.race([ended, sleep(3000).then(() => child.kill("SIGKILL"))]);
+}
+
+async function timeToFirstPaint(program: Program, display: Display): Promise<number> {
+  const dataDir = mkdtempSync(join(tmpdir(), "vantle-bench-"));
+  const started = performance.now();
+  const child = launch(program, display, dataDir);
+  try {
+    return await new Promise<number>((done, fail) => {
+      let out = "";
+      child.stdout?.on("data", (chunk: Buffer) => {
+        out += chunk.toString();
+        if (out.includes("vantle-trace: first-paint")) done(performance.now() - started);
+      });
+      child.once("exit", (code) => fail(new Error(`${program.name} ended (${code}) before painting`)));
+    });
+  } finally {
+    await stop(child);
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+// Proportional set size of a process and all its descendants, in MiB.
+function treePss(root: number): number {
+  const parents = new Map<number, number>();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(entry), Number(fields[1]));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const tree = new Set([root]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, ppid] of parents)
+      if (tree.has(ppid) && !tree.has(pid)) {
+        tree.add(pid);
+        grew = true;
+      }
+  }
+  let kib = 0;
+  for (const pid of tree) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      kib += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      // gone
+    }
+  }
+  return kib / 1024;
+}
+
+async function idleMemory(program: Program, display: Display): Promise<number> {
+  const dataDir = mkdtempSync(join(tmpdir(), "vantle-bench-"));
+  const child = launch(program, display, dataDir);
+  try {
+    await sleep(10000);
+    return treePss(child.pid!);
+  } finally {
+    await stop(child);
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+it("start-up time and idle memory against a bare web view", async () => {
+  const display = await startDisplay();
+  try {
+    const times = new Map<string, number[]>(programs.map((p) => [p.name, []]));
+    await timeToFirstPaint(programs[0], display); // warm the file cache for both
+    await timeToFirstPaint(programs[1], display);
+    for (let run = 0; run < RUNS; run++)
+      for (const program of programs) times.get(program.name)!.push(await timeToFirstPaint(program, display));
+    const memory = new Map<string, number>();
+    for (const program of programs) memory.set(program.name, await idleMemory(program, display));
+
+    const [app, peer] = programs.map((p) => p.name);
+    const t = (name: string) => median(times.get(name)!);
+    printTable(`Start-up (median of ${RUNS} runs, exec to first paint) and PSS after 10 s idle`, [
+      ["program", "first paint ms", "PSS MiB"],
+      [app, t(app).toFixed(0), memory.get(app)!.toFixed(1)],
+      [peer, t(peer).toFixed(0), memory.get(peer)!.toFixed(1)],
+    ]);
+    console.log(`start-up ratio: ${verdict(t(app) / t(peer), 1.2)}`);
+    console.log(`memory ratio:   ${verdict(memory.get(app)! / memory.get(peer)!, 1.2)}`);
+  } finally {
+    await display.close();
+  }
+});
