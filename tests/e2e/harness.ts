@@ -100,6 +100,41 @@ function stop(child: ChildProcess | undefined): Promise<void> {
   });
 }
 
+export interface DemoServer {
+  url: string;
+  close(): Promise<void>;
+}
+
+// Starts the demo organisation server on a free port with a fresh data folder.
+export async function startDemoServer(): Promise<DemoServer> {
+  const dataDir = mkdtempSync(join(tmpdir(), "vantle-demo-"));
+  const child = spawn("npm", ["--prefix", join(repoRoot, "server"), "start", "--silent", "--", "--port", "0", "--data", dataDir], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let out = "";
+  const url = await new Promise<string>((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`the demo server did not start:\n${out}`)), 60000);
+    const read = (chunk: Buffer) => {
+      out += chunk.toString();
+      const found = /vantle demo server listening on (http:\/\/\S+)/.exec(out);
+      if (found) {
+        clearTimeout(timer);
+        done(found[1]);
+      }
+    };
+    child.stdout?.on("data", read);
+    child.stderr?.on("data", read);
+    child.once("exit", (code) => fail(new Error(`the demo server ended (${code}):\n${out}`)));
+  });
+  return {
+    url,
+    async close() {
+      await stop(child);
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
 export interface Display {
   name: string;
   close(): Promise<void>;

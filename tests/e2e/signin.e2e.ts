@@ -1,0 +1,99 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { By, Key, until, type WebDriver, type WebElement } from "selenium-webdriver";
+
+import { type App, type DemoServer, type Display, launchApp, startDemoServer, startDisplay } from "./harness";
+
+const EMAIL = "demo@vantle.test";
+const PASSWORD = "vantle-demo";
+
+describe("signing in against the demo server", () => {
+  let display: Display;
+  let server: DemoServer;
+  let app: App;
+  let driver: WebDriver;
+
+  beforeAll(async () => {
+    [display, server] = await Promise.all([startDisplay(), startDemoServer()]);
+    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    driver = app.driver;
+  });
+  afterAll(async () => {
+    await app?.close();
+    await server?.close();
+    await display?.close();
+  });
+
+  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 10000);
+  const envButton = () => find("[data-testid=env-button]");
+  const storage = (key: string) => driver.executeScript(`return localStorage.getItem(arguments[0])`, key);
+
+  async function fill(email: string, password: string): Promise<void> {
+    for (const [name, value] of [["email", email], ["password", password]]) {
+      const field = await find(`input[name=${name}]`);
+      await field.clear();
+      await field.sendKeys(value);
+    }
+  }
+
+  it("opens on the configured environment with the version tag", async () => {
+    expect(await (await envButton()).getText()).toBe("local");
+    await driver.wait(async () => (await (await find(".os-tag")).getText()) === "v0.1.30", 5000);
+  });
+
+  it("shows the server's error for a wrong password and stores no token", async () => {
+    await fill(EMAIL, "not the password");
+    await (await find("button.auth-btn")).click();
+    const message = await find(".auth-msg.auth-msg--error");
+    await driver.wait(async () => (await message.getText()) !== "", 5000);
+    expect(await message.getText()).toBe("Invalid email or password");
+    expect(await storage("localAccessToken")).toBeNull();
+    expect(await (await find("input[name=email]")).getAttribute("value")).toBe(EMAIL);
+  });
+
+  it("signs in with the seeded user by pressing Enter in the password field", async () => {
+    await fill(EMAIL, PASSWORD);
+    await (await find("input[name=password]")).sendKeys(Key.ENTER);
+    await find("[data-testid=signed-in]");
+    expect(await storage("localAccessToken")).toBeTruthy();
+    expect(await storage("mainAccessToken")).toBeNull();
+  });
+
+  it("signs out to an empty sign-in screen on the same environment", async () => {
+    const signedIn = await find("[data-testid=signed-in]");
+    await (await find("[data-testid=sign-out]")).click();
+    await driver.wait(until.stalenessOf(signedIn), 10000);
+    expect(await (await envButton()).getText()).toBe("local");
+    expect(await (await find("input[name=email]")).getAttribute("value")).toBe("");
+    expect(await (await find("input[name=password]")).getAttribute("value")).toBe("");
+    expect(await storage("localAccessToken")).toBeNull();
+    expect(await storage("localClientApi")).toBe(server.url);
+  });
+
+  it("cycles the environment main, demo, local with the orange mark off main", async () => {
+    const seen: { name: string; background: string }[] = [];
+    for (let i = 0; i < 3; i++) {
+      await (await envButton()).click();
+      const button = await envButton();
+      seen.push({ name: await button.getText(), background: await button.getCssValue("background-color") });
+    }
+    expect(seen.map((s) => s.name)).toEqual(["main", "demo", "local"]);
+    const orange = "rgb(254, 215, 170)";
+    expect(seen[0].background).not.toBe(orange);
+    expect(seen[1].background).toBe(orange);
+    expect(seen[2].background).toBe(orange);
+    expect(await storage("systemEnv")).toBe("local");
+  });
+
+  it("applies a stored dark theme before the first paint", async () => {
+    await driver.executeScript(`localStorage.setItem("theme", "dark")`);
+    await driver.navigate().refresh();
+    // The boot sets it before the first render, so it is there as soon as the page has loaded.
+    const theme = await driver.executeScript(`return document.documentElement.getAttribute("data-theme")`);
+    expect(theme).toBe("dark");
+    await find("input[name=email]");
+    const background = await driver.executeScript(
+      `return getComputedStyle(document.querySelector(".window-shell") || document.body).backgroundColor`,
+    );
+    expect(background).not.toBe("rgb(255, 255, 255)");
+  });
+});
