@@ -1,0 +1,111 @@
+// The value rules of the workspace store: the JSON deep copy, the deep
+// difference that decides whether a document has unsaved changes, the
+// client-only `meta__` fields, and writing a value along a dotted path.
+
+import type { DocRecord } from "./types.ts";
+
+/** Top-level fields with this prefix are client-only view state. */
+export const META_PREFIX = "meta__";
+
+/**
+ * A copy made by writing the value as JSON text and reading it back:
+ * functions and undefined values do not survive, dates become text.
+ */
+export function deepCopy<T>(value: T): T {
+  if (value === undefined) return value;
+  return JSON.parse(JSON.stringify(value)) as T;
+}
+
+function isPlainObject(value: unknown): value is Record<string, unknown> {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return false;
+  const proto = Object.getPrototypeOf(value) as unknown;
+  return proto === Object.prototype || proto === null;
+}
+
+/**
+ * Null, missing, an empty list or an object without keys. A date is not
+ * empty; neither are an empty text and 0.
+ */
+export function isEmptyValue(value: unknown): boolean {
+  if (value === null || value === undefined) return true;
+  if (Array.isArray(value)) return value.length === 0;
+  return isPlainObject(value) && Object.keys(value).length === 0;
+}
+
+/**
+ * True when the two values differ. Empty values (see isEmptyValue) are all
+ * alike; objects and lists are compared key by key (lists by index), every
+ * other value by strict equality. A list never equals a plain object, and
+ * dates compare by their moment.
+ */
+export function deepDifferent(a: unknown, b: unknown): boolean {
+  const aEmpty = isEmptyValue(a);
+  const bEmpty = isEmptyValue(b);
+  if (aEmpty || bEmpty) return aEmpty !== bEmpty;
+  if (a instanceof Date || b instanceof Date) {
+    return !(a instanceof Date && b instanceof Date && a.getTime() === b.getTime());
+  }
+  if (typeof a === "object" && typeof b === "object" && a !== null && b !== null) {
+    if (Array.isArray(a) !== Array.isArray(b)) return true;
+    const left = a as Record<string, unknown>;
+    const right = b as Record<string, unknown>;
+    const keys = new Set([...Object.keys(left), ...Object.keys(right)]);
+    for (const key of keys) {
+      if (deepDifferent(left[key], right[key])) return true;
+    }
+    return false;
+  }
+  return a !== b;
+}
+
+/** The record without its top-level `meta__` fields. */
+export function withoutMeta(record: DocRecord): DocRecord {
+  const kept: DocRecord = {};
+  for (const [key, value] of Object.entries(record)) {
+    if (!key.startsWith(META_PREFIX)) kept[key] = value;
+  }
+  return kept;
+}
+
+/** Only the record's top-level `meta__` fields. */
+export function metaFields(record: DocRecord): DocRecord {
+  const kept: DocRecord = {};
+  for (const [key, value] of Object.entries(record)) {
+    if (key.startsWith(META_PREFIX)) kept[key] = value;
+  }
+  return kept;
+}
+
+/**
+ * A copy of `record` with `value` written at `path`. A path with dots names
+ * nested fields: every object on the way is copied, a missing or non-object
+ * step becomes a new object, and a list on the way stays a list (the step is
+ * its index).
+ */
+export function setAtPath(record: DocRecord, path: string, value: unknown): DocRecord {
+  const steps = path.split(".");
+  const write = (container: unknown, index: number): unknown => {
+    const step = steps[index] ?? "";
+    const copy: Record<string, unknown> | unknown[] = Array.isArray(container)
+      ? [...(container as unknown[])]
+      : typeof container === "object" && container !== null
+        ? { ...(container as Record<string, unknown>) }
+        : {};
+    const current = (copy as Record<string, unknown>)[step];
+    (copy as Record<string, unknown>)[step] =
+      index === steps.length - 1 ? value : write(current, index + 1);
+    return copy;
+  };
+  return write(record, 0) as DocRecord;
+}
+
+/**
+ * Whether data holds unsaved changes against the baseline: none without
+ * both; always for a record the server created but never saved (`temp`);
+ * otherwise the deep difference without the `meta__` fields.
+ */
+export function hasUnsavedChanges(data: DocRecord | null, baseline: DocRecord | null): boolean {
+  if (data === null || baseline === null) return false;
+  if (data.temp === true) return true;
+  return deepDifferent(withoutMeta(data), withoutMeta(baseline));
+}
