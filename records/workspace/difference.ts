@@ -33,28 +33,34 @@ export function isEmptyValue(value: unknown): boolean {
 }
 
 /**
- * True when the two values differ. Empty values (see isEmptyValue) are all
- * alike; objects and lists are compared key by key (lists by index), every
- * other value by strict equality. A list never equals a plain object, and
- * dates compare by their moment.
+ * True when the two records (or lists) differ, key by key over the keys of
+ * either: two empty values (see isEmptyValue) are alike, an empty and a
+ * non-empty one differ, objects and lists recurse (lists by index), every
+ * other value compares by strict equality. A list never equals a plain
+ * object, and dates compare by their moment.
  */
 export function deepDifferent(a: unknown, b: unknown): boolean {
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) {
+    return valueDifferent(a, b);
+  }
+  if (Array.isArray(a) !== Array.isArray(b)) return true;
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  const keys = new Set([...Object.keys(left), ...Object.keys(right)]);
+  for (const key of keys) {
+    if (valueDifferent(left[key], right[key])) return true;
+  }
+  return false;
+}
+
+function valueDifferent(a: unknown, b: unknown): boolean {
   const aEmpty = isEmptyValue(a);
   const bEmpty = isEmptyValue(b);
   if (aEmpty || bEmpty) return aEmpty !== bEmpty;
   if (a instanceof Date || b instanceof Date) {
     return !(a instanceof Date && b instanceof Date && a.getTime() === b.getTime());
   }
-  if (typeof a === "object" && typeof b === "object" && a !== null && b !== null) {
-    if (Array.isArray(a) !== Array.isArray(b)) return true;
-    const left = a as Record<string, unknown>;
-    const right = b as Record<string, unknown>;
-    const keys = new Set([...Object.keys(left), ...Object.keys(right)]);
-    for (const key of keys) {
-      if (deepDifferent(left[key], right[key])) return true;
-    }
-    return false;
-  }
+  if (typeof a === "object" && typeof b === "object") return deepDifferent(a, b);
   return a !== b;
 }
 

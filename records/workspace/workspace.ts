@@ -62,6 +62,8 @@ export interface Workspace {
   updateData: (partial: DocRecord, options?: UpdateDataOptions) => void;
   patchData: (patch: DocRecord) => void;
   prependData: (key: string, value: unknown) => void;
+  /** Replaces the request function (a window's may change while it shows). */
+  setPostFetch: (postFetch: WorkspaceOptions["postFetch"]) => void;
   /**
    * Posts the record without its `meta__` fields and takes the answer as the
    * new data and baseline. Does nothing without unsaved changes, while a
@@ -89,6 +91,7 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
   const log = options.log ?? defaultLog;
   const preloaded = options.preloadedData ?? null;
   const documentId = options.documentId ?? null;
+  let postFetch = options.postFetch;
   const hasId = documentId !== null && documentId !== "";
 
   let data: DocRecord | null = preloaded;
@@ -164,7 +167,7 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
     data = null;
     publish();
     try {
-      const answer = await options.postFetch("api/crudFetch", {
+      const answer = await postFetch("api/crudFetch", {
         document_id: documentId,
         entity: options.entity,
       });
@@ -211,6 +214,9 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
       unregister = null;
     },
     handle,
+    setPostFetch(next) {
+      postFetch = next;
+    },
     setData(next) {
       data = typeof next === "function" ? next(data) : next;
       publish();
@@ -229,7 +235,7 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
       publish();
       const started = timers.now();
       try {
-        const answer = await options.postFetch("api/crudEdit", {
+        const answer = await postFetch("api/crudEdit", {
           document: deepCopy(withoutMeta(data)),
         });
         const saved = isRecord(answer) ? answer.document : undefined;

@@ -1,0 +1,76 @@
+import { describe, expect, it } from "vitest";
+import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
+import { createWorkspaceRegistry } from "./registry.ts";
+import { createWorkspace } from "./workspace.ts";
+
+function openDocument(data: Record<string, unknown>) {
+  const registry = createWorkspaceRegistry();
+  const workspace = createWorkspace({
+    entity: "asset",
+    documentId: 42,
+    preloadedData: data,
+    postFetch: () => Promise.reject(new Error("no server in this test")),
+    registry,
+  });
+  workspace.start();
+  return { registry, workspace };
+}
+
+describe("pushed patches and prepends", () => {
+  it("applies a server-truth patch at once without marking it unsaved, keeping the user's edit", () => {
+    const { registry, workspace } = openDocument({ a: 1, b: 1 });
+    workspace.updateField("b", 2);
+    expect(
+      applyWorkspacePatch({ workspaceId: "42", patch: { a: 5 }, dirty: false }, registry),
+    ).toBe(true);
+    const snap = workspace.getSnapshot();
+    expect(snap.data).toEqual({ a: 5, b: 2 });
+    expect(snap.baseline).toEqual({ a: 5, b: 1 });
+    expect(snap.hasUnsavedChanges).toBe(true);
+  });
+
+  it("applies a dirty patch as an unsaved edit", () => {
+    const { registry, workspace } = openDocument({ a: 1 });
+    applyWorkspacePatch({ workspaceId: 42, patch: { a: 5 }, dirty: true }, registry);
+    expect(workspace.getSnapshot()).toMatchObject({ data: { a: 5 }, hasUnsavedChanges: true });
+  });
+
+  it.each([
+    ["dirty", true, { list: ["new", "old"] }, { list: ["old"] }, true],
+    ["server truth", false, { list: ["new", "old"] }, { list: ["new", "old"] }, false],
+  ])("prepends as %s", (_name, dirty, data, baseline, unsaved) => {
+    const { registry, workspace } = openDocument({ list: ["old"] });
+    applyWorkspacePrepend(
+      { workspaceId: "42", prependKey: "list", prependValue: "new", dirty },
+      registry,
+    );
+    expect(workspace.getSnapshot()).toMatchObject({ data, baseline, hasUnsavedChanges: unsaved });
+  });
+
+  it("starts a one-element list when a server-truth prepend finds no list", () => {
+    const { registry, workspace } = openDocument({});
+    applyWorkspacePrepend(
+      { workspaceId: "42", prependKey: "list", prependValue: 1, dirty: false },
+      registry,
+    );
+    expect(workspace.getSnapshot()).toMatchObject({
+      data: { list: [1] },
+      hasUnsavedChanges: false,
+    });
+  });
+
+  it("reports a document that is not open and changes nothing", () => {
+    const { registry, workspace } = openDocument({ a: 1 });
+    const before = workspace.getSnapshot();
+    expect(applyWorkspacePatch({ workspaceId: "7", patch: { a: 2 }, dirty: false }, registry)).toBe(
+      false,
+    );
+    expect(
+      applyWorkspacePrepend(
+        { workspaceId: "7", prependKey: "a", prependValue: 2, dirty: true },
+        registry,
+      ),
+    ).toBe(false);
+    expect(workspace.getSnapshot()).toBe(before);
+  });
+});
