@@ -29,6 +29,22 @@ describe("client storage", () => {
     expect(storage.fontSize()).toBeNull();
     expect(storage.appMode()).toBe("operations");
     expect(storage.setAppMode("admin")).toBe(false);
+    expect(storage.dockCapacity()).toBe(1);
+    expect(storage.setDockCapacity(2)).toBe(false);
+  });
+
+  it.each([
+    [undefined, 1],
+    ["0", 0],
+    ["2", 2],
+    ["7", 2],
+    ["-3", 0],
+    ["abc", 1],
+    ["", 1],
+    ["1.5", 1],
+  ])("reads a stored dock capacity of %j as %i", (stored, capacity) => {
+    const { storage } = storageOver(stored === undefined ? {} : { os_dock_capacity: stored });
+    expect(storage.dockCapacity()).toBe(capacity);
   });
 
   it("answers the defaults when the web view has no local storage at all", () => {

@@ -19,9 +19,25 @@ export const KEYS = {
   theme: "theme",
   fontSize: "fontSize",
   appMode: "os_app_mode",
+  dockCapacity: "os_dock_capacity",
+  dockState: "os_dock_state_v2",
+  floatState: "os_float_state_v2",
 } as const;
 
 export type AppMode = "operations" | "admin";
+
+/** How many dock columns the lookup view uses. */
+export type DockCapacity = 0 | 1 | 2;
+
+/**
+ * A stored dock capacity: held to 0..2, and 1 when it is not a number (or
+ * nothing is stored). Only the leading digits of the text count.
+ */
+export function parseDockCapacity(text: string | null): DockCapacity {
+  const parsed = text === null ? Number.NaN : Number.parseInt(text, 10);
+  if (Number.isNaN(parsed)) return 1;
+  return Math.min(2, Math.max(0, parsed)) as DockCapacity;
+}
 
 /** The part of the Web Storage interface this module uses. */
 export interface KeyValueStore {
@@ -66,6 +82,10 @@ export interface ClientStorage {
   /** `os_app_mode`, or `operations` when absent, unknown or unreadable. */
   appMode: () => AppMode;
   setAppMode: (mode: AppMode) => boolean;
+
+  /** `os_dock_capacity` (see parseDockCapacity); 1 when unreadable. */
+  dockCapacity: () => DockCapacity;
+  setDockCapacity: (capacity: DockCapacity) => boolean;
 }
 
 /**
@@ -147,6 +167,8 @@ export function createClientStorage(backend: () => KeyValueStore): ClientStorage
       return stored === "admin" ? "admin" : "operations";
     },
     setAppMode: (mode) => write(KEYS.appMode, mode),
+    dockCapacity: () => parseDockCapacity(read(KEYS.dockCapacity)),
+    setDockCapacity: (capacity) => write(KEYS.dockCapacity, String(capacity)),
   };
 }
 
