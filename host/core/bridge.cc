@@ -1,5 +1,7 @@
 #include "core/bridge.h"
 
+#include <memory>
+
 #include "core/permissions.h"
 
 namespace vantle {
@@ -10,11 +12,42 @@ Bridge::Bridge(Services services, MainThread& main, WorkerPool& workers, ByteSto
   for (auto& c : platform_commands()) commands_.emplace(c.name, std::move(c));
 }
 
-Result<std::string> Bridge::envelope(Result<Answer> answer) {
-  if (!answer.ok()) return answer.error();
-  if (answer->bytes) return Json{{"bytes", bytes_.park(std::move(*answer->bytes))}}.dump();
+Bridge::Envelope Bridge::envelope(Result<Answer> answer) {
+  if (!answer.ok()) return {answer.error(), std::nullopt};
+  if (answer->file) {
+    ByteChannel* channel = channel_.load();
+    // Only a regular file can be read again from its start by the page's side.
+    if (channel && answer->file->regular && channel->ready()) {
+      const std::uint64_t id = next_file_id_.fetch_add(1);
+      return {Json{{"bytesId", id}}.dump(), std::make_pair(id, std::move(answer->file->fd))};
+    }
+    auto bytes = read_to_end(answer->file->fd.get());
+    if (!bytes.ok()) return {bytes.error(), std::nullopt};
+    answer->bytes = std::move(bytes).value();
+  }
+  if (answer->bytes) return {Json{{"bytes", bytes_.park(std::move(*answer->bytes))}}.dump(), std::nullopt};
   // Replace rather than throw on invalid UTF-8 (file names are not always valid).
-  return Json{{"value", std::move(answer->value)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return {Json{{"value", std::move(answer->value)}}.dump(-1, ' ', false, Json::error_handler_t::replace),
+          std::nullopt};
+}
+
+Bridge::Envelope Bridge::run(const Command& command, const Json& args) {
+  try {
+    return envelope(command.run(args, services_));
+  } catch (const std::exception& e) {
+    return {Error("command " + command.name + " failed: " + e.what()), std::nullopt};
+  } catch (...) {
+    return {Error("command " + command.name + " failed"), std::nullopt};
+  }
+}
+
+void Bridge::finish(Envelope envelope, const Reply& reply) {
+  // The file goes first; the page matches the two by id whichever arrives first.
+  if (envelope.file) {
+    ByteChannel* channel = channel_.load();
+    if (channel) channel->send(envelope.file->first, std::move(envelope.file->second));
+  }
+  reply(std::move(envelope.text));
 }
 
 void Bridge::call(const std::string& request, Reply reply) {
@@ -38,23 +71,13 @@ void Bridge::call(const std::string& request, Reply reply) {
   }
   const Command& command = found->second;
   if (command.runs_on == RunsOn::kMainThread) {
-    Result<std::string> answer = Error("command " + name + " failed");
-    try {
-      answer = envelope(command.run(args, services_));
-    } catch (const std::exception& e) {
-      answer = Error("command " + name + " failed: " + e.what());
-    }
-    reply(std::move(answer));
+    finish(run(command, args), reply);
     return;
   }
-  workers_.submit([this, run = command.run, name, args = std::move(args), reply = std::move(reply)]() mutable {
-    Result<std::string> answer = Error("command " + name + " failed");
-    try {
-      answer = envelope(run(args, services_));
-    } catch (const std::exception& e) {
-      answer = Error("command " + name + " failed: " + e.what());
-    }
-    main_.post([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+  // The command table never changes after construction, so `command` stays valid.
+  workers_.submit([this, &command, args = std::move(args), reply = std::move(reply)]() mutable {
+    auto envelope = std::make_shared<Envelope>(run(command, args));
+    main_.post([this, envelope, reply = std::move(reply)]() { finish(std::move(*envelope), reply); });
   });
 }
 

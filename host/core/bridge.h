@@ -4,14 +4,20 @@
 // The bridge checks the permission grant for platform commands, decodes the
 // arguments, runs the command on the main thread or the worker pool, and
 // answers exactly once, on the main thread, with either an envelope text
-//   {"value": <JSON answer>}   or   {"bytes": "/.bytes/<token>"}
-// (bytes are fetched by the page in binary from the app scheme), or a plain
-// error text.
+//   {"value": <JSON answer>}
+//   {"bytesId": <n>}             the bytes come separately through the byte
+//                                channel, as the file numbered n
+//   {"bytes": "/.bytes/<token>"} the page fetches the bytes once, in binary,
+//                                from the app scheme (when no channel is ready)
+// or a plain error text.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/args.h"
@@ -33,12 +39,15 @@ struct Services {
   ChosenFiles* chosen = nullptr;
 };
 
-// A command's answer: a JSON value, or a byte array.
+// A command's answer: a JSON value, a byte array, or a file whose bytes are
+// the answer.
 struct Answer {
   Json value;
   std::optional<std::vector<std::uint8_t>> bytes;
-  static Answer of(Json value) { return {std::move(value), std::nullopt}; }
-  static Answer of_bytes(std::vector<std::uint8_t> bytes) { return {nullptr, std::move(bytes)}; }
+  std::optional<OpenedFile> file;
+  static Answer of(Json value) { return {std::move(value), std::nullopt, std::nullopt}; }
+  static Answer of_bytes(std::vector<std::uint8_t> bytes) { return {nullptr, std::move(bytes), std::nullopt}; }
+  static Answer of_file(OpenedFile file) { return {nullptr, std::nullopt, std::move(file)}; }
 };
 
 enum class RunsOn { kMainThread, kWorker };
@@ -65,13 +74,30 @@ class Bridge {
   // before `call` returns).
   void call(const std::string& request, Reply reply);
 
+  // Main thread, before the first call. From then on, regular files answered
+  // by commands go to the page through `channel` whenever it is ready; without
+  // a ready channel their bytes are read here and parked in the byte store.
+  // `channel` outlives the bridge.
+  void attach_byte_channel(ByteChannel* channel) { channel_.store(channel); }
+
  private:
-  Result<std::string> envelope(Result<Answer> answer);
+  // A reply text, and the file to send through the byte channel before it.
+  struct Envelope {
+    Result<std::string> text;
+    std::optional<std::pair<std::uint64_t, UniqueFd>> file;
+  };
+  // Runs the command and wraps its answer; any thread.
+  Envelope run(const Command& command, const Json& args);
+  Envelope envelope(Result<Answer> answer);
+  // Main thread.
+  void finish(Envelope envelope, const Reply& reply);
 
   Services services_;
   MainThread& main_;
   WorkerPool& workers_;
   ByteStore& bytes_;
+  std::atomic<ByteChannel*> channel_{nullptr};
+  std::atomic<std::uint64_t> next_file_id_{1};
   std::map<std::string, Command> commands_;
 };
 

@@ -10,6 +10,7 @@
 namespace vantle {
 namespace {
 
+using testing::FakeByteChannel;
 using testing::FakeDialog;
 using testing::FakeMainThread;
 using testing::FakeOpener;
@@ -173,6 +174,49 @@ TEST_F(BridgeTest, read_file_bytes_answers_a_byte_path_that_serves_once) {
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, (std::vector<std::uint8_t>{0x00, 0xff, 0x41}));
   EXPECT_FALSE(bytes.take(byte_path));
+}
+
+TEST_F(BridgeTest, read_file_bytes_hands_the_open_file_to_a_ready_channel) {
+  const std::string path = VANTLE_FIXTURES "/three_bytes.bin";
+  chosen.add(path);
+  FakeByteChannel channel;
+  bridge.attach_byte_channel(&channel);
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 2; ++i) {
+    auto answer = call({{"cmd", "read_file_bytes"}, {"args", {{"path", path}}}});
+    ASSERT_TRUE(answer.ok()) << answer.error().message();
+    ids.push_back(Json::parse(answer.value()).at("bytesId").get<std::uint64_t>());
+  }
+  // Each answer names the file sent with it, and every file is open at its start.
+  ASSERT_EQ(channel.sent.size(), 2u);
+  EXPECT_NE(ids[0], ids[1]);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(channel.sent[i].first, ids[i]);
+    auto read = read_to_end(channel.sent[i].second.get());
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value(), (std::vector<std::uint8_t>{0x00, 0xff, 0x41}));
+  }
+}
+
+TEST_F(BridgeTest, read_file_bytes_parks_the_bytes_when_the_channel_is_not_ready) {
+  const std::string path = VANTLE_FIXTURES "/three_bytes.bin";
+  chosen.add(path);
+  FakeByteChannel channel;
+  channel.is_ready = false;
+  bridge.attach_byte_channel(&channel);
+  auto answer = call({{"cmd", "read_file_bytes"}, {"args", {{"path", path}}}});
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(Json::parse(answer.value()).contains("bytes"));
+  EXPECT_TRUE(channel.sent.empty());
+}
+
+TEST_F(BridgeTest, read_file_bytes_failures_send_nothing) {
+  chosen.add(VANTLE_FIXTURES "/missing.bin");
+  FakeByteChannel channel;
+  bridge.attach_byte_channel(&channel);
+  for (const char* path : {VANTLE_FIXTURES "/missing.bin", VANTLE_FIXTURES "/three_bytes.bin"})
+    error_of({{"cmd", "read_file_bytes"}, {"args", {{"path", path}}}});
+  EXPECT_TRUE(channel.sent.empty());
 }
 
 TEST_F(BridgeTest, not_yet_built_commands_answer_a_clear_error) {

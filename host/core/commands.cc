@@ -143,9 +143,11 @@ std::vector<Command> program_commands() {
   table.push_back(command<ReadFileBytesArgs>(
       "read_file_bytes", RunsOn::kWorker,
       [](const ReadFileBytesArgs& args, const Json&, Services& s) -> Result<Answer> {
-        auto bytes = read_file_bytes(args, *s.chosen);
-        if (!bytes.ok()) return bytes.error();
-        return Answer::of_bytes(std::move(bytes).value());
+        // Only opened here: the bridge hands the open file to the page, or
+        // reads it when the page cannot take files.
+        auto file = open_chosen_file(args, *s.chosen);
+        if (!file.ok()) return file.error();
+        return Answer::of_file(std::move(file).value());
       }));
   table.push_back(not_yet<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread));
   table.push_back(not_yet<NoArgs>("native_support_available", RunsOn::kWorker));

@@ -14,6 +14,7 @@
 #include "core/args.h"
 #include "core/result.h"
 #include "core/services.h"
+#include "core/unique_fd.h"
 
 namespace vantle {
 
@@ -38,11 +39,24 @@ struct ReadFileBytesArgs {
   static ReadFileBytesArgs decode(ArgReader& r) { return {r.text("path").value_or("")}; }
 };
 
-// Reads the whole file. Fails with "<system text> (os error N)" when it cannot
-// be opened or read, and without reading anything when the user never chose it.
-Result<std::vector<std::uint8_t>> read_file_bytes(const ReadFileBytesArgs& args, const ChosenFiles& chosen);
+// A chosen file, open for reading.
+struct OpenedFile {
+  UniqueFd fd;
+  // Whether it is a regular file (not a device or pipe), so that its bytes
+  // can be read again from the start by whoever receives the descriptor.
+  bool regular = false;
+};
 
-// Reads a whole file with no check; the shared core of the command above.
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+// Opens a file the user chose, read-only. Fails with "<system text> (os error N)"
+// when it cannot be opened or is a folder, and without opening anything when
+// the user never chose it.
+Result<OpenedFile> open_chosen_file(const ReadFileBytesArgs& args, const ChosenFiles& chosen);
+
+// Reads everything from `fd`'s current position to its end. Fails with
+// "<system text> (os error N)".
+Result<std::vector<std::uint8_t>> read_to_end(int fd);
+
+// Opens and reads the whole file; fails like the two functions above.
+Result<std::vector<std::uint8_t>> read_file_bytes(const ReadFileBytesArgs& args, const ChosenFiles& chosen);
 
 }  // namespace vantle

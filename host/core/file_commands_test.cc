@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/test_fakes.h"
 
 namespace vantle {
@@ -36,6 +38,27 @@ TEST(ReadFileBytes, reports_system_errors_with_their_number) {
     ASSERT_FALSE(result.ok()) << c.path;
     EXPECT_EQ(result.error().message(), c.expected);
   }
+}
+
+TEST(ReadFileBytes, reads_past_the_size_known_when_it_started) {
+  // A pipe has no size up front: the buffer must grow past its first chunk.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  UniqueFd in(ends[0]);
+  std::vector<std::uint8_t> sent(300000);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
+  std::thread writer([&, out = UniqueFd(ends[1])] {
+    std::size_t done = 0;
+    while (done < sent.size()) {
+      ssize_t n = ::write(out.get(), sent.data() + done, sent.size() - done);
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  });
+  auto read = read_to_end(in.get());
+  writer.join();
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value(), sent);
 }
 
 TEST(ReadFileBytes, files_the_user_did_not_choose_are_refused_unread) {

@@ -98,4 +98,12 @@ class FakeProcess final : public ProcessControl {
   void exit(int code) override { exits.push_back(code); }
 };
 
+class FakeByteChannel final : public ByteChannel {
+ public:
+  bool is_ready = true;
+  std::vector<std::pair<std::uint64_t, UniqueFd>> sent;
+  bool ready() const override { return is_ready; }
+  void send(std::uint64_t id, UniqueFd file) override { sent.emplace_back(id, std::move(file)); }
+};
+
 }  // namespace vantle::testing
