@@ -24,6 +24,7 @@ async function main(): Promise<number> {
       dataDir: settings.dataDir,
       log: stderrLogger,
       demo: { email: settings.demoEmail, password: settings.demoPassword },
+      testControl: settings.testControl,
     });
   } catch (err) {
     process.stderr.write(
@@ -38,6 +39,9 @@ async function main(): Promise<number> {
     `demo sign-in: email ${settings.demoEmail}  password ${settings.demoPassword}\n`,
   );
   process.stdout.write(`data directory: ${settings.dataDir}\n`);
+  if (settings.testControl) {
+    process.stdout.write("test control endpoint on: api/testEmit (loopback only)\n");
+  }
 
   const running = server;
   await new Promise<void>((resolve) => {

@@ -139,7 +139,7 @@ describe("CORS", () => {
       expect(preflight.status).toBe(204);
       expect(preflight.headers.get("access-control-allow-origin")).toBe(origin);
       expect(preflight.headers.get("access-control-allow-headers")).toBe(
-        "Authorization, Content-Type, X-Request-OS",
+        "Authorization, Content-Type, X-Request-OS, X-Socket-Id",
       );
       expect(preflight.headers.get("access-control-allow-methods")).toBe("POST, OPTIONS");
 

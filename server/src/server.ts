@@ -1,14 +1,21 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
+import { crudRoutes } from "./api/crud";
+import { lookupRoutes } from "./api/lookups";
+import { snapshotRoutes } from "./api/snapshots";
+import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
 import { RecordStore } from "./db/records";
+import { SnapshotStore } from "./db/snapshots";
 import { UserStore } from "./db/users";
 import { createDispatcher } from "./http/dispatch";
 import type { Route, Services } from "./http/routes";
 import { stderrLogger, type Logger } from "./logger";
+import { LookupStore } from "./lookups/store";
+import { OrgState } from "./realtime/orgState";
 import { attachRealtime, type Realtime } from "./realtime/realtime";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
@@ -25,6 +32,11 @@ export interface ServerOptions {
   log?: Logger;
   /** Account the demo credentials sign in to; defaults to the documented demo account. */
   demo?: Partial<DemoAccount>;
+  /**
+   * Serves the test control endpoint (`api/testEmit`), which pushes any
+   * realtime event. Off unless asked for; never for a real deployment.
+   */
+  testControl?: boolean;
 }
 
 export interface RunningServer {
@@ -59,11 +71,26 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
 
     const http = createServer();
     const realtime = attachRealtime(http, tokens, log);
-    const services: Services = { users, tokens, records, realtime, log, now: () => new Date() };
+    const services: Services = {
+      users,
+      tokens,
+      records,
+      lookups: new LookupStore(db),
+      snapshots: new SnapshotStore(db),
+      realtime,
+      org: new OrgState(records, realtime),
+      transaction: (work) => db.transaction(work)(),
+      log,
+      now: () => new Date(),
+    };
     const routes = new Map<string, Route>(
       Object.entries({
         ...authRoutes(await makeDummyHash()),
         "api/userConfig": userConfigRoute,
+        ...lookupRoutes,
+        ...crudRoutes,
+        ...snapshotRoutes,
+        ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
     );
     http.on("request", createDispatcher(routes, services));

@@ -13,6 +13,7 @@ describe("readSettings", () => {
         dataDir: DEFAULT_DATA_DIR,
         demoEmail: "demo@vantle.test",
         demoPassword: "vantle-demo",
+        testControl: false,
       },
     });
     expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
@@ -47,8 +48,22 @@ describe("readSettings", () => {
   ])("reads %s", (_case, argv, env) => {
     expect(readSettings(argv, env, cwd)).toEqual({
       kind: "run",
-      settings: { port: 0, dataDir: "/work/here/d", demoEmail: "a@b.test", demoPassword: "pw" },
+      settings: {
+        port: 0,
+        dataDir: "/work/here/d",
+        demoEmail: "a@b.test",
+        demoPassword: "pw",
+        testControl: false,
+      },
     });
+  });
+
+  it.each([
+    ["the flag", ["--test-control"], {}],
+    ["the environment", [], { VANTLE_DEMO_TEST_CONTROL: "1" }],
+  ])("turns the test control endpoint on by %s", (_case, argv, env) => {
+    const result = readSettings(argv, env, cwd);
+    expect(result.kind === "run" && result.settings.testControl).toBe(true);
   });
 
   it.each([

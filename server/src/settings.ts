@@ -19,6 +19,8 @@ export interface Settings {
   dataDir: string;
   demoEmail: string;
   demoPassword: string;
+  /** Serve the test control endpoint (pushes any realtime event); tests only. */
+  testControl: boolean;
 }
 
 export type SettingsResult =
@@ -31,6 +33,7 @@ Options (each also read from the environment variable shown; flags win):
   --data DIR          directory of the database                VANTLE_DEMO_DATA (default server/.data)
   --demo-email EMAIL  email of the demo account                VANTLE_DEMO_EMAIL (default ${DEFAULT_DEMO_EMAIL})
   --demo-password PW  password of the demo account             VANTLE_DEMO_PASSWORD (default ${DEFAULT_DEMO_PASSWORD})
+  --test-control      serve api/testEmit for tests (loopback)  VANTLE_DEMO_TEST_CONTROL=1 (default off)
   --help              print this text`;
 
 /**
@@ -54,6 +57,7 @@ export function readSettings(
         data: { type: "string" },
         "demo-email": { type: "string" },
         "demo-password": { type: "string" },
+        "test-control": { type: "boolean" },
         help: { type: "boolean" },
       },
     }));
@@ -87,5 +91,7 @@ export function readSettings(
   const demoPassword =
     pick(values["demo-password"], "VANTLE_DEMO_PASSWORD") ?? DEFAULT_DEMO_PASSWORD;
 
-  return { kind: "run", settings: { port, dataDir, demoEmail, demoPassword } };
+  const testControl = values["test-control"] === true || env.VANTLE_DEMO_TEST_CONTROL === "1";
+
+  return { kind: "run", settings: { port, dataDir, demoEmail, demoPassword, testControl } };
 }

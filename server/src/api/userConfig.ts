@@ -1,13 +1,35 @@
+import { entityLabels } from "../db/records";
 import type { Route } from "../http/routes";
+import { DEFAULT_TZ, DROP_RULES, GLOBAL_SELECTS, inMenu, menuFor } from "../lookups/config";
+import { lookupDoc } from "../lookups/store";
 
 /**
- * `api/userConfig`: the signed-in user's configuration. For now it holds the
- * user alone; menus, lookups and counters join it as those features arrive.
+ * `api/userConfig`: everything the interface needs once per sign-in: the
+ * user's menu of lookups, entity names, time zone, shared option lists, drag
+ * rules, counters, the user and the lookup they used last (absent before the
+ * first one).
  */
 export const userConfigRoute: Route = {
   access: "signedIn",
-  handle: ({ session }) => {
+  handle: ({ session, services }) => {
     const { id, name, email, role } = session.user;
-    return { currentUserId: id, user: { id, name, email, role } };
+    const last = services.lookups.last(id);
+    return {
+      currentUserId: id,
+      user: { id, name, email, role },
+      menuDoc: menuFor(role),
+      entityMap: entityLabels(),
+      defaultTZ: DEFAULT_TZ,
+      globalSelects: GLOBAL_SELECTS,
+      dropRules: DROP_RULES,
+      // Shared links and reminders arrive with their own features; until then
+      // nobody has any.
+      linkCount: 0,
+      reminderCount: 0,
+      flagCount: services.org.flagCount(),
+      ...(last !== undefined && inMenu(role, last.section, last.entity)
+        ? { lookupDoc: lookupDoc(last) }
+        : {}),
+    };
   },
 };

@@ -49,6 +49,42 @@ const MIGRATIONS: readonly string[] = [
     value TEXT NOT NULL
   );
   `,
+  `
+  -- One stored lookup per user, menu section and entity: the page, filter,
+  -- sort and view style the user left it with.
+  CREATE TABLE lookups (
+    id         TEXT PRIMARY KEY,
+    user_id    TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    section    TEXT NOT NULL,
+    entity     TEXT NOT NULL,
+    page       INTEGER NOT NULL DEFAULT 0,
+    view_style TEXT NOT NULL DEFAULT 'table_view',
+    filter     TEXT NOT NULL DEFAULT '{}' CHECK (json_valid(filter)),
+    updated_at TEXT NOT NULL,
+    UNIQUE (user_id, section, entity)
+  );
+
+  -- The lookup each user used last; api/userConfig answers it.
+  CREATE TABLE user_state (
+    user_id     TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    last_lookup TEXT REFERENCES lookups(id) ON DELETE SET NULL
+  );
+
+  -- Saved states of records: each save keeps the state it replaces, with the
+  -- difference of that state from the next older one.
+  CREATE TABLE snapshots (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    body         TEXT NOT NULL CHECK (json_valid(body)),
+    diff         TEXT NOT NULL CHECK (json_valid(diff)),
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX snapshots_document ON snapshots(document_id, seq);
+  `,
 ];
 
 /**

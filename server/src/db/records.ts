@@ -27,6 +27,8 @@ export interface RecordQuery {
   /** Page size; 1 to MAX_PAGE_SIZE. */
   limit: number;
   offset?: number;
+  /** Also match records created but never saved (`temp`); they are left out by default. */
+  includeTemp?: boolean;
 }
 
 export interface RecordPage {
@@ -70,6 +72,56 @@ export class RecordStore {
     return result.changes > 0;
   }
 
+  /** Number of saved records that are flagged and not marked inactive. */
+  countFlagged(): number {
+    const row = this.db
+      .prepare(
+        `SELECT COUNT(*) AS n FROM records
+          WHERE json_extract(body, '$.document_flagged') = 1
+            AND coalesce(json_extract(body, '$.temp'), 0) = 0
+            AND coalesce(json_extract(body, '$.inactive'), 0) = 0`,
+      )
+      .get() as { n: number };
+    return row.n;
+  }
+
+  /** The record with `id` whatever its entity, with that entity. */
+  locate(id: string): { entity: EntityName; record: StoredRecord } | undefined {
+    const row = this.db.prepare("SELECT entity, body FROM records WHERE id = ?").get(id) as
+      { entity: string; body: string } | undefined;
+    if (row === undefined || !isEntityName(row.entity)) return undefined;
+    return { entity: row.entity, record: JSON.parse(row.body) as StoredRecord };
+  }
+
+  /**
+   * The next free document number of `entity`: `prefix` followed by one more
+   * than the highest number already used with that prefix.
+   */
+  nextNumber(entity: EntityName, prefix: string): string {
+    const row = this.db
+      .prepare(
+        `SELECT MAX(CAST(substr(json_extract(body, '$.document_number'), ?) AS INTEGER)) AS n
+           FROM records
+          WHERE entity = ? AND substr(json_extract(body, '$.document_number'), 1, ?) = ?`,
+      )
+      .get(prefix.length + 1, entity, prefix.length, prefix) as { n: number | null };
+    return `${prefix}${(row.n ?? 1000) + 1}`;
+  }
+
+  /** A never-saved record of `entity` created by `userId` from exactly `template`, if any. */
+  findTemp(entity: EntityName, userId: string, template: string): StoredRecord | undefined {
+    const row = this.db
+      .prepare(
+        `SELECT body FROM records
+          WHERE entity = ? AND json_extract(body, '$.temp') = 1
+            AND json_extract(body, '$.created_by') = ?
+            AND json_extract(body, '$.temp_template') = ?
+          ORDER BY created_at DESC LIMIT 1`,
+      )
+      .get(entity, userId, template) as { body: string } | undefined;
+    return row === undefined ? undefined : (JSON.parse(row.body) as StoredRecord);
+  }
+
   get(entity: EntityName, id: string): StoredRecord | undefined {
     const row = this.db
       .prepare("SELECT body FROM records WHERE entity = ? AND id = ?")
@@ -105,6 +157,9 @@ export class RecordStore {
 
     const where: string[] = ["entity = ?"];
     const params: unknown[] = [entity];
+    if (query.includeTemp !== true) {
+      where.push("coalesce(json_extract(body, '$.temp'), 0) = 0");
+    }
     for (const filter of query.filters ?? []) {
       const kind = requireField(entity, filter.field);
       const value = bindable(kind, filter);

@@ -7,7 +7,13 @@ export const ALLOWED_ORIGINS: readonly string[] = [
   "http://127.0.0.1:1422",
 ];
 
-export const ALLOWED_HEADERS: readonly string[] = ["Authorization", "Content-Type", "X-Request-OS"];
+export const ALLOWED_HEADERS: readonly string[] = [
+  "Authorization",
+  "Content-Type",
+  "X-Request-OS",
+  // Names the caller's realtime socket so a save's push can skip it.
+  "X-Socket-Id",
+];
 export const ALLOWED_METHODS: readonly string[] = ["POST", "OPTIONS"];
 
 /** How long a browser may reuse a preflight answer, in seconds. */

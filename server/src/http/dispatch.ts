@@ -65,9 +65,12 @@ async function dispatch(
 
     const body = parseJsonObject(await readBodyText(req, bodyLimit));
     const header = req.headers["x-request-os"];
+    const socketHeader = req.headers["x-socket-id"];
     const ctx = {
       body,
       requestOs: typeof header === "string" && header !== "" ? header : undefined,
+      socketId: typeof socketHeader === "string" && socketHeader !== "" ? socketHeader : undefined,
+      remoteAddress: req.socket.remoteAddress,
       services,
     };
     const answer =

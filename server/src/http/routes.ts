@@ -1,7 +1,10 @@
 import type { Session, TokenStore } from "../auth/tokens";
 import type { RecordStore } from "../db/records";
+import type { SnapshotStore } from "../db/snapshots";
 import type { UserStore } from "../db/users";
 import type { Logger } from "../logger";
+import type { LookupStore } from "../lookups/store";
+import type { OrgState } from "../realtime/orgState";
 import type { Realtime } from "../realtime/realtime";
 import type { JsonObject } from "./body";
 
@@ -10,7 +13,13 @@ export interface Services {
   users: UserStore;
   tokens: TokenStore;
   records: RecordStore;
+  lookups: LookupStore;
+  snapshots: SnapshotStore;
   realtime: Realtime;
+  /** Organisation-wide state pushed to every client (flags, locks). */
+  org: OrgState;
+  /** Runs `work` in one database transaction. */
+  transaction<T>(work: () => T): T;
   log: Logger;
   now: () => Date;
 }
@@ -19,6 +28,10 @@ export interface PublicContext {
   body: JsonObject;
   /** The `X-Request-OS` header (the client's request surface), when sent. */
   requestOs: string | undefined;
+  /** The `X-Socket-Id` header: the caller's realtime socket, when sent. */
+  socketId: string | undefined;
+  /** Address of the peer that sent the request. */
+  remoteAddress: string | undefined;
   services: Services;
 }
 

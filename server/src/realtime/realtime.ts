@@ -13,12 +13,33 @@ interface SocketData {
   session: Session;
 }
 
+/**
+ * Who made a change, so that a push about it can leave them out: the session
+ * (token digest) of the request, and optionally the id of the socket the
+ * request named in its `X-Socket-Id` header.
+ */
+export interface Origin {
+  tokenHash: string;
+  socketId?: string;
+}
+
+/** Sends one event to one socket. */
+export type SendToSocket = (event: string, payload: unknown) => void;
+
 /** The realtime channel: Socket.IO on the API's HTTP server, handshake path `/socket.io/`. */
 export interface Realtime {
-  /** Sends `event` to every socket of `userId` that has sent `join-user`. */
-  emitToUser(userId: string, event: string, payload: unknown): void;
+  /** Sends `event` to every socket of `userId` that has sent `join-user`; answers how many. */
+  emitToUser(userId: string, event: string, payload: unknown): Promise<number>;
   /** Sends `event` to every connected socket. */
   emitToAll(event: string, payload: unknown): void;
+  /**
+   * Sends `event` to every connected socket except the origin's: its named
+   * socket when that socket belongs to the origin's session, otherwise every
+   * socket of that session.
+   */
+  emitToOthers(origin: Origin, event: string, payload: unknown): void;
+  /** Runs `greet` for each socket right after it joins its user's room (current shared state). */
+  onJoin(greet: (send: SendToSocket) => void): void;
   /** Disconnects the sockets that signed in with the token whose digest is `tokenHash`. */
   disconnectSession(tokenHash: string): void;
   /** Disconnects every socket and stops accepting new ones. */
@@ -58,23 +79,42 @@ export function attachRealtime(httpServer: HttpServer, tokens: TokenStore, log: 
     next();
   });
 
+  const greeters: ((send: SendToSocket) => void)[] = [];
+
   io.on("connection", (socket) => {
     const { user } = socket.data.session;
     // The room is always the signed-in user's own: the payload cannot name
     // another user.
     socket.on("join-user", (_payload: unknown, ack?: unknown) => {
       void socket.join(userRoom(user.id));
+      for (const greet of greeters) greet((event, payload) => socket.emit(event, payload));
       if (typeof ack === "function") ack({ userId: user.id });
     });
     socket.on("error", (err: Error) => log(`realtime socket error: ${err.message}`));
   });
 
   return {
-    emitToUser: (userId, event, payload) => {
-      io.to(userRoom(userId)).emit(event, payload);
+    emitToUser: async (userId, event, payload) => {
+      const room = userRoom(userId);
+      io.to(room).emit(event, payload);
+      return (await io.in(room).fetchSockets()).length;
     },
     emitToAll: (event, payload) => {
       io.emit(event, payload);
+    },
+    emitToOthers: (origin, event, payload) => {
+      const sockets = [...io.of("/").sockets.values()];
+      const named = sockets.find(
+        (s) => s.id === origin.socketId && s.data.session?.tokenHash === origin.tokenHash,
+      );
+      const excluded =
+        named !== undefined
+          ? [named.id]
+          : sockets.filter((s) => s.data.session?.tokenHash === origin.tokenHash).map((s) => s.id);
+      io.except(excluded).emit(event, payload);
+    },
+    onJoin: (greet) => {
+      greeters.push(greet);
     },
     disconnectSession: (tokenHash) => {
       for (const socket of io.of("/").sockets.values()) {

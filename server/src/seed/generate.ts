@@ -21,7 +21,7 @@ import { createRandom, type Random } from "./random";
  */
 export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
-export const SEED_VERSION = 1;
+export const SEED_VERSION = 2;
 const SEED = 20261130;
 
 const DAY_MS = 24 * 60 * 60 * 1000;
@@ -253,7 +253,7 @@ export function generateSeed(options: SeedOptions): SeedData {
             ? random.int(1, 16)
             : random.int(1, 6);
       return {
-        line_id: ids.next(),
+        _id: ids.next(),
         line_number: line + 1,
         line_sku: product.sku,
         line_description: product.description,

@@ -1,0 +1,211 @@
+import type { Session } from "../auth/tokens";
+import { isEntityName, type EntityName } from "../db/entities";
+import type { StoredRecord } from "../db/records";
+import type { JsonObject } from "../http/body";
+import { HttpError } from "../http/errors";
+import { requireString } from "../http/fields";
+import type { Route, Services } from "../http/routes";
+import { diffRecords, topLevelPatch } from "../records/diff";
+import { boxConfig } from "../records/layouts";
+import { presentDocument, presentRecord } from "../records/present";
+import { checkTemplate, newId, prepareSave } from "../records/save";
+import { SCHEMAS } from "../records/schema";
+
+function requireEntity(body: JsonObject): EntityName {
+  const entity = requireString(body, "entity");
+  if (!isEntityName(entity)) throw HttpError.badRequest(`Unknown entity: ${entity}`);
+  return entity;
+}
+
+/** Staff records are the organisation's own people: only admins and managers change them. */
+function requireWriteRight(session: Session, entity: EntityName): void {
+  if (entity === "staff" && session.user.role === "staff") {
+    throw HttpError.badRequest("Only admins and managers can change staff records");
+  }
+}
+
+/** An optional object field of the body; absent or null gives an empty object. */
+function objectField(body: JsonObject, name: string): Record<string, unknown> {
+  const value = body[name];
+  if (value === undefined || value === null) return {};
+  if (typeof value !== "object" || Array.isArray(value)) {
+    throw HttpError.badRequest(`Field ${name} must be an object`);
+  }
+  return value as Record<string, unknown>;
+}
+
+/** Counts toward the flag counter: flagged and not removed. */
+function countsAsFlagged(record: StoredRecord): boolean {
+  return record.document_flagged === true && record.inactive !== true;
+}
+
+const crudFetch: Route = {
+  access: "signedIn",
+  handle: ({ body, services }) => {
+    const id = requireString(body, "document_id");
+    const entity = requireEntity(body);
+    const record = services.records.get(entity, id);
+    if (record === undefined) throw HttpError.notFound(`No ${entity} record with id ${id}`);
+    return { ...presentDocument(services.records, entity, record), box_config: boxConfig(entity) };
+  },
+};
+
+const crudFetchId: Route = {
+  access: "signedIn",
+  handle: ({ body, session, services }) => {
+    const entity = requireEntity(body);
+    const sent = objectField(body, "document");
+    const { records } = services;
+
+    if (typeof sent._id === "string" && sent._id !== "") {
+      const existing = records.get(entity, sent._id);
+      if (existing === undefined)
+        throw HttpError.notFound(`No ${entity} record with id ${sent._id}`);
+      return { document_id: existing._id, document: presentRecord(records, entity, existing) };
+    }
+
+    requireWriteRight(session, entity);
+    const template = checkTemplate(records, entity, sent);
+    // The same user asking again for the same new record (a double click, a
+    // retry) gets the one already made rather than another empty record.
+    const templateKey = JSON.stringify(
+      Object.keys(template)
+        .sort()
+        .map((k) => [k, template[k]]),
+    );
+    const reused = records.findTemp(entity, session.user.id, templateKey);
+    if (reused !== undefined) {
+      return { document_id: reused._id, document: presentRecord(records, entity, reused) };
+    }
+
+    const now = services.now();
+    const stamp = now.toISOString();
+    const schema = SCHEMAS[entity];
+    const created = services.transaction(() => {
+      const record: StoredRecord = {
+        _id: newId(),
+        document_number: records.nextNumber(entity, schema.numberPrefix),
+        inactive: false,
+        ...schema.defaults(now),
+        ...template,
+        temp: true,
+        temp_template: templateKey,
+        created_at: stamp,
+        updated_at: stamp,
+        created_by: session.user.id,
+      };
+      if (entity === "order") record.order_number = record.document_number;
+      record.document_title = schema.title(record, (refEntity, refId) =>
+        typeof refId === "string"
+          ? String(records.get(refEntity, refId)?.document_title ?? "")
+          : "",
+      );
+      records.insert(entity, record, stamp);
+      return record;
+    });
+    return { document_id: created._id, document: presentRecord(records, entity, created) };
+  },
+};
+
+const crudEdit: Route = {
+  access: "signedIn",
+  handle: ({ body, session, services, socketId }) => {
+    const sent = objectField(body, "document");
+    if (typeof sent._id !== "string" || sent._id === "") {
+      throw HttpError.badRequest("Missing field: document._id");
+    }
+    const found = services.records.locate(sent._id);
+    if (found === undefined) throw HttpError.notFound(`No record with id ${sent._id}`);
+    const { entity, record: stored } = found;
+    if (body.entity !== undefined && body.entity !== entity) {
+      throw HttpError.badRequest(`Record ${sent._id} is a ${entity}, not a ${String(body.entity)}`);
+    }
+    requireWriteRight(session, entity);
+
+    const now = services.now();
+    const next = prepareSave(services.records, entity, stored, sent, session.user.id, now);
+    const wasTemp = stored.temp === true;
+    const changes = topLevelPatch(stored, next);
+    delete changes.updated_at;
+    delete changes.updated_by;
+    if (!wasTemp && Object.keys(changes).length === 0) {
+      // Nothing to store: answer the record as it is, keep no snapshot, push nothing.
+      return { document: presentDocument(services.records, entity, stored) };
+    }
+
+    services.transaction(() => {
+      if (!wasTemp) keepSnapshot(services, session, entity, stored, now);
+      services.records.replace(entity, next, now.toISOString());
+    });
+
+    const before = presentDocument(services.records, entity, stored);
+    const after = presentDocument(services.records, entity, next);
+    announceSave(
+      services,
+      { tokenHash: session.tokenHash, socketId },
+      entity,
+      before,
+      after,
+      wasTemp,
+    );
+    if (countsAsFlagged(stored) !== countsAsFlagged(next)) {
+      services.org.flagChanged(next._id, countsAsFlagged(next));
+    }
+    return { document: after };
+  },
+};
+
+/** Keeps `stored` (the state a save replaces) as the record's newest snapshot. */
+function keepSnapshot(
+  services: Services,
+  session: Session,
+  entity: EntityName,
+  stored: StoredRecord,
+  now: Date,
+): void {
+  const older = services.snapshots.newest(stored._id);
+  services.snapshots.insert({
+    id: newId(),
+    entity,
+    documentId: stored._id,
+    record: stored,
+    // The first snapshot has no older state to differ from.
+    diff: older === undefined ? {} : diffRecords(older.record, stored),
+    createdAt: now.toISOString(),
+    createdBy: { id: session.user.id, name: session.user.name },
+  });
+}
+
+/**
+ * Tells every client about a save: the refreshed row to everyone (lookups
+ * showing it), and the changed fields as server truth to every other client
+ * (open windows of the record). The saver already has the record from the
+ * answer.
+ */
+function announceSave(
+  services: Services,
+  origin: { tokenHash: string; socketId: string | undefined },
+  entity: EntityName,
+  before: StoredRecord,
+  after: StoredRecord,
+  wasTemp: boolean,
+): void {
+  const { realtime } = services;
+  const row = { ...after };
+  for (const name of Object.keys(SCHEMAS[entity].related ?? {})) delete row[name];
+  realtime.emitToAll("emitWorkspaceRefresh", { entity, dataDoc: row, newDocument: wasTemp });
+  const patch = topLevelPatch(before, after);
+  if (Object.keys(patch).length > 0) {
+    realtime.emitToOthers(
+      { tokenHash: origin.tokenHash, ...(origin.socketId ? { socketId: origin.socketId } : {}) },
+      "emitWorkspacePatch",
+      { workspaceId: after._id, patch, dirty: false },
+    );
+  }
+}
+
+export const crudRoutes: Record<string, Route> = {
+  "api/crudFetch": crudFetch,
+  "api/crudFetchId": crudFetchId,
+  "api/crudEdit": crudEdit,
+};

@@ -1,0 +1,79 @@
+import type { EntityName } from "../db/entities";
+import type { RecordStore, StoredRecord } from "../db/records";
+import { SCHEMAS } from "./schema";
+
+/** How a reference travels to clients: enough to show and open the record. */
+export interface RefSummary {
+  _id: string;
+  document_title: string;
+  document_number: string;
+}
+
+/** Fields kept in storage for the server's own use and never sent. */
+const HIDDEN_FIELDS = ["temp_template"] as const;
+
+/** Most rows a related list carries; the lookup shows the rest. */
+const RELATED_LIMIT = 100;
+
+/** The summary of the `entity` record `id`, or undefined when there is none. */
+export function refSummary(
+  records: RecordStore,
+  entity: EntityName,
+  id: unknown,
+): RefSummary | undefined {
+  if (typeof id !== "string" || id === "") return undefined;
+  const found = records.get(entity, id);
+  if (found === undefined) return undefined;
+  return summarise(found);
+}
+
+export function summarise(record: StoredRecord): RefSummary {
+  return {
+    _id: record._id,
+    document_title: String(record.document_title ?? ""),
+    document_number: String(record.document_number ?? ""),
+  };
+}
+
+/**
+ * A stored record as clients see it: references replaced by their summaries
+ * (a reference to a record that no longer exists keeps its id with an empty
+ * title), and the server's private fields left out.
+ */
+export function presentRecord(
+  records: RecordStore,
+  entity: EntityName,
+  record: StoredRecord,
+): StoredRecord {
+  const out: StoredRecord = { ...record };
+  for (const name of HIDDEN_FIELDS) delete out[name];
+  for (const [name, field] of Object.entries(SCHEMAS[entity].fields)) {
+    if (field.kind !== "ref" || field.ref === undefined) continue;
+    const value = record[name];
+    if (typeof value !== "string" || value === "") continue;
+    out[name] = refSummary(records, field.ref, value) ?? {
+      _id: value,
+      document_title: "",
+      document_number: "",
+    };
+  }
+  return out;
+}
+
+/** `presentRecord` plus the entity's related lists, as a document window shows it. */
+export function presentDocument(
+  records: RecordStore,
+  entity: EntityName,
+  record: StoredRecord,
+): StoredRecord {
+  const out = presentRecord(records, entity, record);
+  for (const [name, rel] of Object.entries(SCHEMAS[entity].related ?? {})) {
+    const page = records.find(rel.entity, {
+      filters: [{ field: rel.field, op: "eq", value: record._id }],
+      sort: { field: "document_title", direction: 1 },
+      limit: RELATED_LIMIT,
+    });
+    out[name] = page.rows.map((row) => presentRecord(records, rel.entity, row));
+  }
+  return out;
+}

@@ -1,0 +1,196 @@
+import type { EntityName } from "../db/entities";
+import type { StoredRecord } from "../db/records";
+
+/**
+ * What a save may write, per entity. Fields not listed here are refused, so a
+ * typo in a layout or a client bug cannot fill records with stray keys.
+ *
+ * - `text`, `number`, `boolean`, `date` (ISO text): plain values, null clears;
+ * - `ref`: a reference to a record of `ref`; stored as its id, sent to clients
+ *   as `{ _id, document_title, document_number }` (what an autocomplete holds);
+ * - `object`: a plain object (an address);
+ * - `point`: a GeoJSON point;
+ * - `list`: a list of row objects, each given an `_id` when it has none.
+ */
+export type EditKind = "text" | "number" | "boolean" | "date" | "ref" | "object" | "point" | "list";
+
+export interface EditField {
+  readonly kind: EditKind;
+  readonly required?: boolean;
+  /** Entity a `ref` points at. */
+  readonly ref?: EntityName;
+  /** For `text`: the only values accepted (a select's options). */
+  readonly options?: readonly string[];
+}
+
+export interface EntitySchema {
+  readonly fields: Readonly<Record<string, EditField>>;
+  /** Prefix of new document numbers, followed by a running number. */
+  readonly numberPrefix: string;
+  /** Entity-specific fields the server owns (kept as stored on save). */
+  readonly owned?: readonly string[];
+  /**
+   * Lists of related records that the server adds when it answers a record
+   * (the contacts of a company); they are never stored, and a save ignores them.
+   */
+  readonly related?: Readonly<Record<string, { entity: EntityName; field: string }>>;
+  /** The record's title, from its (stored) fields and the titles of its references. */
+  title(record: StoredRecord, refTitle: (entity: EntityName, id: unknown) => string): string;
+  /** Fields a new record starts with, before the caller's template. */
+  defaults(now: Date): Record<string, unknown>;
+}
+
+/** Fields the server owns: sent back as stored, whatever a save carries. */
+export const SERVER_FIELDS: ReadonlySet<string> = new Set([
+  "_id",
+  "document_title",
+  "document_number",
+  "created_at",
+  "updated_at",
+  "created_by",
+  "updated_by",
+  "temp",
+]);
+
+export const COMPANY_STATUSES = ["active", "prospect", "on_hold", "closed"] as const;
+export const ORDER_STATUSES = [
+  "draft",
+  "confirmed",
+  "scheduled",
+  "in_progress",
+  "completed",
+  "invoiced",
+  "cancelled",
+] as const;
+export const STAFF_ROLES = ["admin", "manager", "staff"] as const;
+
+const COMMON: Record<string, EditField> = {
+  inactive: { kind: "boolean" },
+  document_flagged: { kind: "boolean" },
+};
+
+const text = (required = false): EditField => ({ kind: "text", required });
+
+function joinName(first: unknown, last: unknown): string {
+  return [first, last].filter((part) => typeof part === "string" && part.trim() !== "").join(" ");
+}
+
+export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
+  company: {
+    numberPrefix: "C-",
+    fields: {
+      ...COMMON,
+      company_name: text(true),
+      company_industry: text(),
+      company_status: { kind: "text", options: COMPANY_STATUSES },
+      company_phone: text(),
+      company_email: text(),
+      company_website: text(),
+      company_notes: text(),
+      company_zone: { kind: "ref", ref: "zone" },
+      company_account_manager: { kind: "ref", ref: "staff" },
+    },
+    related: {
+      company_contacts: { entity: "contact", field: "contact_company" },
+      company_locations: { entity: "location", field: "location_company" },
+      company_orders: { entity: "order", field: "order_company" },
+    },
+    title: (r) => String(r.company_name ?? ""),
+    defaults: () => ({ company_status: "prospect" }),
+  },
+  contact: {
+    numberPrefix: "P-",
+    fields: {
+      ...COMMON,
+      contact_first_name: text(true),
+      contact_last_name: text(true),
+      contact_title: text(),
+      contact_email: text(),
+      contact_phone: text(),
+      contact_notes: text(),
+      contact_company: { kind: "ref", ref: "company" },
+    },
+    related: { contact_orders: { entity: "order", field: "order_contact" } },
+    title: (r) => joinName(r.contact_first_name, r.contact_last_name),
+    defaults: () => ({}),
+  },
+  location: {
+    numberPrefix: "L-",
+    fields: {
+      ...COMMON,
+      location_name: text(true),
+      location_company: { kind: "ref", ref: "company" },
+      location_zone: { kind: "ref", ref: "zone" },
+      location_address: { kind: "object" },
+      location_loc: { kind: "point" },
+      location_notes: text(),
+    },
+    related: { location_orders: { entity: "order", field: "order_location" } },
+    title: (r) => String(r.location_name ?? ""),
+    defaults: () => ({ location_address: { state: "TN", country: "US" } }),
+  },
+  order: {
+    numberPrefix: "SO-",
+    fields: {
+      ...COMMON,
+      order_company: { kind: "ref", ref: "company", required: true },
+      order_contact: { kind: "ref", ref: "contact" },
+      order_location: { kind: "ref", ref: "location" },
+      order_staff: { kind: "ref", ref: "staff" },
+      order_status: { kind: "text", options: ORDER_STATUSES },
+      order_date: { kind: "date" },
+      order_due_date: { kind: "date" },
+      order_lines: { kind: "list" },
+      order_crew: { kind: "list" },
+      order_notes: text(),
+      // Kept in step with the lines by the server; accepted so a client's
+      // calculated total does not make a save fail.
+      order_total: { kind: "number" },
+    },
+    owned: ["order_number"],
+    title: (r, refTitle) =>
+      [r.document_number, refTitle("company", r.order_company)]
+        .filter((part) => typeof part === "string" && part !== "")
+        .join(" "),
+    defaults: (now) => ({
+      order_status: "draft",
+      order_date: now.toISOString(),
+      order_lines: [],
+      order_crew: [],
+      order_total: 0,
+    }),
+  },
+  zone: {
+    numberPrefix: "Z-",
+    fields: {
+      ...COMMON,
+      zone_title: text(true),
+      zone_code: text(),
+      zone_parent: { kind: "ref", ref: "zone" },
+    },
+    related: {
+      zone_children: { entity: "zone", field: "zone_parent" },
+      zone_staff: { entity: "staff", field: "staff_zone" },
+    },
+    title: (r) => String(r.zone_title ?? ""),
+    defaults: () => ({}),
+  },
+  staff: {
+    numberPrefix: "S-",
+    fields: {
+      ...COMMON,
+      staff_first_name: text(true),
+      staff_last_name: text(true),
+      staff_email: text(),
+      staff_phone: text(),
+      staff_role: { kind: "text", options: STAFF_ROLES },
+      staff_position: text(),
+      staff_zone: { kind: "ref", ref: "zone" },
+      staff_active: { kind: "boolean" },
+    },
+    owned: ["staff_user"],
+    related: { staff_orders: { entity: "order", field: "order_staff" } },
+    title: (r) => joinName(r.staff_first_name, r.staff_last_name),
+    defaults: () => ({ staff_role: "staff", staff_active: true }),
+  },
+};
