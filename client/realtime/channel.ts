@@ -1,0 +1,203 @@
+// The realtime channel: one Socket.IO connection to the organisation server
+// while signed in. It owns the connection, its reconnection and the dispatch
+// of every pushed event to the state that keeps it: rows and counters to the
+// session configuration, patches to the workspace registry, forced openings
+// to the shell bridge, function signals to views as window events.
+//
+// No React and no DOM here: the socket factory, timers, visibility and
+// online sources, storage and reload are injected, so tests drive every
+// path without a server or a wait.
+
+import type { ManagerOptions, SocketOptions } from "socket.io-client";
+import type { ClientStorage } from "../storage/index.ts";
+import { pushedEvents, type PushTargets } from "./dispatch.ts";
+
+export type ConnectionStatus = "connecting" | "connected" | "reconnecting" | "disconnected";
+
+/** The message of a refused handshake token; receiving it signs the user out. */
+export const INVALID_TOKEN_MESSAGE = "Authentication error: Invalid token";
+
+/** Sent after every connect so the server puts the socket in the user's room. */
+export const JOIN_USER = "join-user";
+
+/** Delay of a connect asked for by `reconnect` or by the network coming back. */
+export const RECONNECT_DELAY_MS = 500;
+/** Delay of a connect asked for by the window becoming visible again. */
+export const VISIBLE_RECONNECT_DELAY_MS = 1000;
+
+/** The part of a Socket.IO client socket the channel uses. */
+export interface RealtimeSocket {
+  readonly connected: boolean;
+  on: (event: string, handler: (...args: never[]) => void) => unknown;
+  emit: (event: string, ...args: unknown[]) => unknown;
+  connect: () => unknown;
+  disconnect: () => unknown;
+}
+
+export type SocketOptionsFixed = Partial<ManagerOptions & SocketOptions>;
+
+export type SocketFactory = (url: string, options: SocketOptionsFixed) => RealtimeSocket;
+
+export interface ChannelTimers {
+  setTimeout: (callback: () => void, ms: number) => unknown;
+  clearTimeout: (handle: unknown) => void;
+}
+
+/** Tells when the window becomes visible again. */
+export interface VisibilitySource {
+  isHidden: () => boolean;
+  /** Calls the listener on every visibility change; returns the removal. */
+  subscribe: (listener: () => void) => () => void;
+}
+
+/** Tells when the system reports the network back online. */
+export interface OnlineSource {
+  subscribe: (listener: () => void) => () => void;
+}
+
+export interface ChannelDeps {
+  connect: SocketFactory;
+  storage: ClientStorage;
+  reload: () => void;
+  timers: ChannelTimers;
+  visibility: VisibilitySource;
+  online: OnlineSource;
+  targets: PushTargets;
+  /** Where a failing event handler is reported. */
+  log?: (message: string, error: unknown) => void;
+}
+
+export interface RealtimeChannel {
+  status: () => ConnectionStatus;
+  subscribe: (listener: () => void) => () => void;
+  /** Opens the connection; does nothing without a server address or token. */
+  open: () => void;
+  /** Drops the current connection and connects again after 500 ms. */
+  reconnect: () => void;
+  /** Cancels pending connects, disconnects and removes the triggers. */
+  close: () => void;
+}
+
+/** The connection options; the token is the only one that varies. */
+export function socketOptions(token: string): SocketOptionsFixed {
+  return {
+    path: "/socket.io/",
+    transports: ["websocket"],
+    withCredentials: false,
+    auth: { token },
+    reconnection: true,
+    reconnectionAttempts: Infinity,
+    reconnectionDelay: 1000,
+    reconnectionDelayMax: 10000,
+    randomizationFactor: 0.5,
+  };
+}
+
+export function createRealtimeChannel(deps: ChannelDeps): RealtimeChannel {
+  const { timers } = deps;
+  const log =
+    deps.log ??
+    ((message, error) => {
+      console.error(message, error);
+    });
+  let status: ConnectionStatus = "connecting";
+  let socket: RealtimeSocket | null = null;
+  let pending = new Set<unknown>();
+  let removeTriggers: (() => void)[] = [];
+  const listeners = new Set<() => void>();
+
+  function setStatus(next: ConnectionStatus) {
+    if (next === status) return;
+    status = next;
+    for (const listener of [...listeners]) listener();
+  }
+
+  function signOut() {
+    deps.storage.removeAccessToken(deps.storage.environment());
+    deps.reload();
+  }
+
+  /** Connects `target` after `ms`, if it is still the connection and still not connected. */
+  function scheduleConnect(target: RealtimeSocket, ms: number) {
+    const handle = timers.setTimeout(() => {
+      pending.delete(handle);
+      if (socket === target && !target.connected) target.connect();
+    }, ms);
+    pending.add(handle);
+  }
+
+  function whenNotConnected(ms: number) {
+    return () => {
+      if (socket !== null && !socket.connected) scheduleConnect(socket, ms);
+    };
+  }
+
+  function open() {
+    if (socket !== null) return;
+    setStatus("connecting");
+    const env = deps.storage.environment();
+    const clientApi = deps.storage.clientApi(env);
+    const token = deps.storage.accessToken(env);
+    if (clientApi === null || token === null) return;
+
+    const current = deps.connect(clientApi, socketOptions(token));
+    socket = current;
+    // Events of a connection that is no longer the current one change nothing.
+    const live = () => socket === current;
+
+    current.on("connect", () => {
+      if (!live()) return;
+      current.emit(JOIN_USER, {});
+      setStatus("connected");
+    });
+    current.on("disconnect", () => {
+      if (live()) setStatus("disconnected");
+    });
+    current.on("connect_error", (error: Error) => {
+      if (!live()) return;
+      setStatus("reconnecting");
+      if (error.message === INVALID_TOKEN_MESSAGE) signOut();
+    });
+    for (const [event, handle] of Object.entries(pushedEvents(deps.targets, signOut))) {
+      current.on(event, (payload: unknown) => {
+        if (!live()) return;
+        try {
+          handle(payload);
+        } catch (error) {
+          log(`Realtime ${event} handler error:`, error);
+        }
+      });
+    }
+
+    const onVisibility = whenNotConnected(VISIBLE_RECONNECT_DELAY_MS);
+    removeTriggers = [
+      deps.visibility.subscribe(() => {
+        if (!deps.visibility.isHidden()) onVisibility();
+      }),
+      deps.online.subscribe(whenNotConnected(RECONNECT_DELAY_MS)),
+    ];
+  }
+
+  return {
+    status: () => status,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    open,
+    reconnect() {
+      if (socket === null) return;
+      socket.disconnect();
+      scheduleConnect(socket, RECONNECT_DELAY_MS);
+    },
+    close() {
+      for (const handle of pending) timers.clearTimeout(handle);
+      pending = new Set();
+      for (const remove of removeTriggers) remove();
+      removeTriggers = [];
+      const closing = socket;
+      socket = null;
+      closing?.disconnect();
+    },
+  };
+}
