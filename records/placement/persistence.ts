@@ -1,0 +1,85 @@
+// Placement across restarts: the docks in `os_dock_state_v2` and the
+// floating document windows in `os_float_state_v2`. Report and snapshot
+// windows are never stored. Stored text that cannot be read or parsed is
+// ignored, entry by entry.
+
+import type { DockEntry, FloatWindow } from "./types.ts";
+
+/** Stacking number of the first restored window; raises count on from here. */
+export const BASE_Z_INDEX = 1000;
+
+const UNSTORED_KINDS = new Set(["report", "snapshot"]);
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function parse(text: string | null): unknown {
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+function storedDock(value: unknown): DockEntry | null {
+  if (!isRecord(value)) return null;
+  const { entity, documentId } = value;
+  if (typeof entity !== "string" || entity === "") return null;
+  if (typeof documentId !== "string" && typeof documentId !== "number") return null;
+  if (documentId === "") return null;
+  return { entity, documentId: String(documentId) };
+}
+
+/** The docks as stored; a side without both entity and document id is empty. */
+export function readDockState(text: string | null): {
+  left: DockEntry | null;
+  right: DockEntry | null;
+} {
+  const stored = parse(text);
+  if (!isRecord(stored)) return { left: null, right: null };
+  return { left: storedDock(stored.left), right: storedDock(stored.right) };
+}
+
+export function dockStateText(left: DockEntry | null, right: DockEntry | null): string {
+  const side = (entry: DockEntry | null) =>
+    entry === null ? null : { entity: entry.entity, documentId: entry.documentId };
+  return JSON.stringify({ left: side(left), right: side(right) });
+}
+
+/**
+ * The stored floating windows, in their order, as minimized document
+ * windows that fetch their document when shown. Entries without a text id,
+ * and report or snapshot entries, are skipped.
+ */
+export function readFloatState(text: string | null): FloatWindow[] {
+  const stored = parse(text);
+  if (!Array.isArray(stored)) return [];
+  const windows: FloatWindow[] = [];
+  for (const entry of stored) {
+    if (!isRecord(entry) || typeof entry.id !== "string" || entry.id === "") continue;
+    const kind = typeof entry.kind === "string" && entry.kind !== "" ? entry.kind : "generic";
+    if (UNSTORED_KINDS.has(kind)) continue;
+    windows.push({
+      id: entry.id,
+      title: typeof entry.title === "string" ? entry.title : "Untitled",
+      kind,
+      payload: { _id: entry.id },
+      minimized: true,
+      zIndex: BASE_Z_INDEX + windows.length,
+      titleClass: typeof entry.titleClass === "string" ? entry.titleClass : null,
+      readonly: false,
+      initialPos: null,
+    });
+  }
+  return windows;
+}
+
+export function floatStateText(floats: readonly FloatWindow[]): string {
+  return JSON.stringify(
+    floats
+      .filter((win) => !UNSTORED_KINDS.has(win.kind))
+      .map(({ id, title, kind, titleClass }) => ({ id, title, kind, titleClass })),
+  );
+}

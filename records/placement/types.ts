@@ -1,0 +1,57 @@
+// The shapes of window placement: what sits in the two docks and which
+// floating windows exist.
+
+import type { DockCapacity } from "../../client/storage/index.ts";
+import type { BoxConfig, DocRecord } from "../workspace/types.ts";
+
+export type { DockCapacity };
+
+export type DockSide = "left" | "right";
+
+/** A docked document, with the workspace it takes over when it was moved. */
+export interface DockEntry {
+  entity: string;
+  /** As text. */
+  documentId: string;
+  preloadedData?: DocRecord | null;
+  preloadedBoxConfig?: BoxConfig | null;
+  preloadedInitialData?: DocRecord | null;
+}
+
+export interface WindowPosition {
+  x: number;
+  y: number;
+  w?: number;
+  h?: number;
+}
+
+export interface FloatWindow {
+  id: string;
+  title: string;
+  /** The entity for documents; `report`, `snapshot` or `generic` otherwise. */
+  kind: string;
+  payload: Record<string, unknown>;
+  minimized: boolean;
+  /** Stacking order; higher is in front. */
+  zIndex: number;
+  titleClass: string | null;
+  readonly: boolean;
+  /** Where the window first shows, or null for near the last pointer press. */
+  initialPos: WindowPosition | null;
+}
+
+export interface PlacementState {
+  dockLeft: DockEntry | null;
+  dockRight: DockEntry | null;
+  floats: readonly FloatWindow[];
+  dockCapacity: DockCapacity;
+}
+
+export interface OpenWindowOptions {
+  id?: string | undefined;
+  kind?: string | undefined;
+  title?: string | undefined;
+  startMinimized?: boolean | undefined;
+  titleClass?: string | null | undefined;
+  readonly?: boolean | undefined;
+}
