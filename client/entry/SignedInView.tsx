@@ -1,8 +1,9 @@
 import { useEffect, useSyncExternalStore } from "react";
 import logoDark from "../../assets/logo/logo_box_dark.png";
 import logoWhite from "../../assets/logo/logo_box_white.png";
+import { useConfig } from "../../records/config/ConfigProvider.tsx";
 import { useSignIn } from "../auth/SignInProvider.tsx";
-import { makeServerLogout } from "../auth/serverLogout.ts";
+import { useRealtime } from "../realtime/RealtimeProvider.tsx";
 import type { ClientStorage } from "../storage/index.ts";
 import { ToastStrip } from "../toast/ToastStrip.tsx";
 import { useDragRegion } from "../ui/useDragRegion.ts";
@@ -22,30 +23,24 @@ function useDarkTheme(): boolean {
 }
 
 /**
- * The signed-in client until the application shell exists: the environment
- * and a way to sign out, between draggable bars. Until the session
- * configuration does so, it registers the sign-out routine that revokes the
- * token on the server.
+ * The signed-in client until the application shell exists: it loads the
+ * session configuration when first shown, as the shell will, and shows the
+ * user, the menu of lookups (a click switches lookup), the current lookup's
+ * page, the counters and the realtime connection, between draggable bars.
  */
 export function SignedInView({ storage }: { storage: ClientStorage }) {
-  const { logout, registerLogout } = useSignIn();
+  const { logout } = useSignIn();
+  const config = useConfig();
+  const { connectionStatus, reconnect } = useRealtime();
+  const { initConfig } = config;
   useEffect(() => {
-    registerLogout(
-      makeServerLogout({
-        storage,
-        surface: "vantle",
-        reload: () => {
-          window.location.reload();
-        },
-      }),
-    );
-    return () => {
-      registerLogout(null);
-    };
-  }, [registerLogout, storage]);
+    void initConfig();
+  }, [initConfig]);
   const drag = useDragRegion();
   const dark = useDarkTheme();
   const env = storage.environment();
+  const { menuState, lookupDoc, hitDocs, hitPages, loadingMain, entityMap } = config;
+  const entity = lookupDoc.lookup_entity;
   return (
     <div className="window-shell" data-testid="signed-in">
       <div className="bar bar--top" {...drag}>
@@ -62,6 +57,53 @@ export function SignedInView({ storage }: { storage: ClientStorage }) {
         <div className="os-box signed-in__card">
           <p>
             Signed in to <strong>{env}</strong>
+            {config.currentUserId !== null && <> as user {config.currentUserId}</>}
+          </p>
+          <nav data-testid="menu">
+            {menuState.sections.map((section) => (
+              <div key={section.menu_section}>
+                <strong>{section.menu_section}</strong>{" "}
+                {section.menu_section_entities.map((item) => (
+                  <button
+                    key={item.menu_entity}
+                    type="button"
+                    className={
+                      section.menu_section === menuState.currentSection &&
+                      item.menu_entity === menuState.currentEntity
+                        ? "os-btn os-bg--blue"
+                        : "os-btn"
+                    }
+                    onClick={() => {
+                      void config.setLookup({
+                        lookup_section: section.menu_section,
+                        lookup_entity: item.menu_entity,
+                      });
+                    }}
+                  >
+                    {item.menu_title}
+                  </button>
+                ))}
+              </div>
+            ))}
+          </nav>
+          <p data-testid="lookup">
+            {loadingMain
+              ? "Loading…"
+              : entity
+                ? `${entityMap[entity] ?? entity}: ${hitDocs.length} rows, page ${config.currentPageInput} of ${hitPages}`
+                : "No lookup"}
+          </p>
+          <p>
+            Links {config.linkCount ?? "–"} · Reminders {config.reminderCount ?? "–"} · Flags{" "}
+            {config.flagCount ?? "–"}
+          </p>
+          <p data-testid="connection">
+            Realtime: {connectionStatus}{" "}
+            {connectionStatus !== "connected" && (
+              <button type="button" className="os-btn" onClick={reconnect}>
+                Reconnect
+              </button>
+            )}
           </p>
           <button
             type="button"
