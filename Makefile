@@ -14,7 +14,7 @@ ui: deps
 	@npm run --silent build -- --logLevel warn
 
 host: ui
-	@cmake -S host -B build/host -DVANTLE_UI_DIR=$(ROOT)/build/ui -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S host -B build/host -DVANTLE_UI_DIR=$(ROOT)/build/ui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF >/dev/null
 	@cmake --build build/host -j $(JOBS) -- --no-print-directory --quiet
 
 build: host
