@@ -9,8 +9,8 @@ export interface RefSummary {
   document_number: string;
 }
 
-/** Fields kept in storage for the server's own use and never sent. */
-const HIDDEN_FIELDS = ["temp_template"] as const;
+/** Fields kept in storage for the server's own use (user ids, the temp template) and never sent. */
+const HIDDEN_FIELDS = ["temp_template", "created_by", "updated_by"] as const;
 
 /** Most rows a related list carries; the lookup shows the rest. */
 const RELATED_LIMIT = 100;
@@ -38,7 +38,7 @@ export function summarise(record: StoredRecord): RefSummary {
 /**
  * A stored record as clients see it: references replaced by their summaries
  * (a reference to a record that no longer exists keeps its id with an empty
- * title), and the server's private fields left out.
+ * title), missing lists as empty ones, and the server's private fields left out.
  */
 export function presentRecord(
   records: RecordStore,
@@ -48,6 +48,8 @@ export function presentRecord(
   const out: StoredRecord = { ...record };
   for (const name of HIDDEN_FIELDS) delete out[name];
   for (const [name, field] of Object.entries(SCHEMAS[entity].fields)) {
+    // Lists the record never had show as empty, so their tabs have rows to draw.
+    if (field.kind === "list" && !Array.isArray(record[name])) out[name] = [];
     if (field.kind !== "ref" || field.ref === undefined) continue;
     const value = record[name];
     if (typeof value !== "string" || value === "") continue;
