@@ -1,0 +1,121 @@
+// The realtime channel against the real demo server, from Node: the same
+// channel the interface runs, with the Socket.IO client, real timers and a
+// real session configuration store, over a server process on loopback.
+
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { createConfigStore } from "../../records/config/configStore.ts";
+import { makePostFetch } from "../request/request.ts";
+import { createClientStorage, memoryStore } from "../storage/index.ts";
+import { startDemoServer, type DemoServer } from "../testing/demoServer.ts";
+import { browserTimers, connectSocketIo } from "./browserSources.ts";
+import { createRealtimeChannel, type RealtimeChannel, type RealtimeSocket } from "./channel.ts";
+
+let server: DemoServer;
+const channels: RealtimeChannel[] = [];
+
+beforeAll(async () => {
+  server = await startDemoServer();
+}, 60000);
+
+afterAll(async () => {
+  for (const channel of channels) channel.close();
+  await server.close();
+});
+
+async function waitFor(what: string, ready: () => boolean, timeoutMs = 30000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (!ready()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const never = { subscribe: () => () => undefined };
+
+/** A signed-in client of the `local` environment: storage, configuration store and channel. */
+function client(token: string) {
+  const store = memoryStore({
+    systemEnv: "local",
+    localClientApi: server.url,
+    localAccessToken: token,
+  });
+  const storage = createClientStorage(() => store);
+  const reload = vi.fn();
+  const config = createConfigStore({
+    postFetch: makePostFetch("vantle", { showToast: vi.fn(), storage, reload }),
+  });
+  const sent: string[] = [];
+  const channel = createRealtimeChannel({
+    // The Socket.IO client as the interface opens it, with what it sends recorded.
+    connect: (url, options): RealtimeSocket => {
+      const socket = connectSocketIo(url, options);
+      return {
+        get connected() {
+          return socket.connected;
+        },
+        on: (event, handler) => socket.on(event, handler),
+        emit: (event, ...args) => {
+          sent.push(event);
+          return socket.emit(event, ...args);
+        },
+        connect: () => socket.connect(),
+        disconnect: () => socket.disconnect(),
+      };
+    },
+    storage,
+    reload,
+    timers: browserTimers,
+    visibility: { isHidden: () => false, ...never },
+    online: never,
+    targets: {
+      config,
+      applyWorkspacePatch: vi.fn(),
+      applyWorkspacePrepend: vi.fn(),
+      docPatchListeners: new Map(),
+      shellBridge: {},
+      raise: vi.fn(),
+    },
+  });
+  channels.push(channel);
+  channel.open();
+  return { store, config, channel, reload, sent };
+}
+
+describe("the realtime channel against the demo server", () => {
+  it("signs out when the server refuses the token", async () => {
+    const { store, channel, reload } = client("not-a-token-the-server-issued");
+    await waitFor("the sign-out", () => reload.mock.calls.length > 0);
+    expect(store.entries()).toEqual({ systemEnv: "local", localClientApi: server.url });
+    expect(channel.status()).toBe("reconnecting");
+  });
+
+  it("joins the user's room on connect, and again after the server restarts", async () => {
+    const token = await server.signIn();
+    const { config, channel, sent } = client(token);
+    await waitFor("the connection", () => channel.status() === "connected");
+    expect(sent).toEqual(["join-user"]);
+    // Joining brings the organisation-wide state.
+    await waitFor("the flag count", () => config.getState().flagCount !== null);
+
+    await server.post(
+      "api/testEmit",
+      { event: "emitUserUpdate", payload: { action: { label: "linkCount", count: 4 } } },
+      token,
+    );
+    await waitFor("the first link count", () => config.getState().linkCount === 4);
+
+    await server.stop();
+    await waitFor("the drop", () => channel.status() !== "connected");
+    await server.start();
+    await waitFor("the reconnection", () => channel.status() === "connected");
+    expect(sent).toEqual(["join-user", "join-user"]);
+
+    const pushed = await server.post(
+      "api/testEmit",
+      { event: "emitUserUpdate", payload: { action: { label: "linkCount", count: 7 } } },
+      token,
+    );
+    expect(pushed).toEqual({ delivered: 1 });
+    await waitFor("the second link count", () => config.getState().linkCount === 7);
+  }, 60000);
+});
