@@ -1,4 +1,5 @@
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
+import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
 import { useSignIn } from "../auth/SignInProvider.tsx";
 import { RealtimeProvider } from "../realtime/RealtimeProvider.tsx";
 import { SignInScreen } from "../signin/SignInScreen.tsx";
@@ -16,12 +17,14 @@ export function ClientEntry({ storage = clientStorage }: { storage?: ClientStora
   const { authed } = useSignIn();
   if (!authed) return <SignInScreen surface="vantle" storage={storage} />;
   return (
-    <ToastProvider>
-      <ConfigProvider surface="vantle" storage={storage}>
-        <RealtimeProvider deps={{ storage }}>
-          <SignedInView storage={storage} />
-        </RealtimeProvider>
-      </ConfigProvider>
-    </ToastProvider>
+    <WorkSpaceProvider>
+      <ToastProvider>
+        <ConfigProvider surface="vantle" storage={storage}>
+          <RealtimeProvider deps={{ storage }}>
+            <SignedInView storage={storage} />
+          </RealtimeProvider>
+        </ConfigProvider>
+      </ToastProvider>
+    </WorkSpaceProvider>
   );
 }

@@ -1,9 +1,10 @@
-import { useEffect, useSyncExternalStore } from "react";
+import { useEffect, useRef, useSyncExternalStore } from "react";
 import logoDark from "../../assets/logo/logo_box_dark.png";
 import logoWhite from "../../assets/logo/logo_box_white.png";
 import { useConfig } from "../../records/config/ConfigProvider.tsx";
 import { useSignIn } from "../auth/SignInProvider.tsx";
 import { useRealtime } from "../realtime/RealtimeProvider.tsx";
+import { shellBridge } from "../shell-bridge/index.ts";
 import type { ClientStorage } from "../storage/index.ts";
 import { ToastStrip } from "../toast/ToastStrip.tsx";
 import { useDragRegion } from "../ui/useDragRegion.ts";
@@ -23,8 +24,9 @@ function useDarkTheme(): boolean {
 }
 
 /**
- * The signed-in client until the application shell exists: it loads the
- * session configuration when first shown, as the shell will, and shows the
+ * The signed-in client until the application shell exists: like the shell,
+ * it loads the session configuration when first shown and publishes the
+ * session's request function on the shell bridge; it shows the
  * user, the menu of lookups (a click switches lookup), the current lookup's
  * page, the counters and the realtime connection, between draggable bars.
  */
@@ -32,10 +34,16 @@ export function SignedInView({ storage }: { storage: ClientStorage }) {
   const { logout } = useSignIn();
   const config = useConfig();
   const { connectionStatus, reconnect } = useRealtime();
-  const { initConfig } = config;
+  const { initConfig, postFetch } = config;
+  const started = useRef(false);
   useEffect(() => {
+    if (started.current) return;
+    started.current = true;
     void initConfig();
   }, [initConfig]);
+  // Code outside the view tree (window placement's snapshot openers) reaches
+  // the session's request function through the shell bridge.
+  useEffect(() => shellBridge.publish({ postFetch }), [postFetch]);
   const drag = useDragRegion();
   const dark = useDarkTheme();
   const env = storage.environment();
