@@ -4,6 +4,7 @@
 //   listen(event, fn)  -> Promise of the listener id; fn receives {event, id, payload}
 //   unlisten(event, id)
 //   config             -> settings the host seeds (server addresses)
+// and `window.__VANTLE_HOST__`, through which the host calls back in.
 // The host replaces __VANTLE_CONFIG__ below with a JSON object.
 (function () {
   "use strict";
@@ -27,8 +28,10 @@
     return channel.postMessage(request).then(
       function (raw) {
         var answer = JSON.parse(raw);
+        // Bytes come separately: handed over by the host's web process
+        // extension, or fetched in binary from the app scheme.
+        if (answer.bytesId !== undefined) return takeBytes(answer.bytesId);
         if (answer.bytes === undefined) return answer.value;
-        // Bytes come separately, in binary, from the app scheme.
         return fetch(answer.bytes).then(function (response) {
           if (!response.ok) throw "the answer of " + cmd + " could not be fetched (" + response.status + ")";
           return response.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
@@ -36,6 +39,41 @@
       },
       function (e) { throw errorText(e); }
     );
+  }
+
+  // Byte answers by file id. The command's answer and its bytes travel apart
+  // and either may come first: an entry holds the waiting promise's settlers,
+  // or bytes that arrived before their answer (dropped if never claimed).
+  var byteAnswers = new Map();
+  var UNCLAIMED_BYTES_MS = 60000;
+
+  function settle(entry, bytes, error) {
+    if (error != null) entry.reject(String(error));
+    else entry.resolve(bytes);
+  }
+
+  function takeBytes(id) {
+    return new Promise(function (resolve, reject) {
+      var arrived = byteAnswers.get(id);
+      byteAnswers.delete(id);
+      if (arrived) settle({ resolve: resolve, reject: reject }, arrived.bytes, arrived.error);
+      else byteAnswers.set(id, { resolve: resolve, reject: reject });
+    });
+  }
+
+  // Called by the extension with a Uint8Array, or null and an error text.
+  function receiveBytes(id, bytes, error) {
+    var waiting = byteAnswers.get(id);
+    if (waiting && waiting.resolve) {
+      byteAnswers.delete(id);
+      settle(waiting, bytes, error);
+      return;
+    }
+    byteAnswers.set(id, { bytes: bytes, error: error });
+    setTimeout(function () {
+      var entry = byteAnswers.get(id);
+      if (entry && !entry.resolve) byteAnswers.delete(id);
+    }, UNCLAIMED_BYTES_MS);
   }
 
   // Listener callbacks by id; deliveries that arrive before the page stored
@@ -123,7 +161,7 @@
     writable: false, configurable: false, enumerable: false,
   });
   Object.defineProperty(window, "__VANTLE_HOST__", {
-    value: Object.freeze({ deliver: deliver, setDroppedPaths: setDroppedPaths }),
+    value: Object.freeze({ deliver: deliver, setDroppedPaths: setDroppedPaths, receiveBytes: receiveBytes }),
     writable: false, configurable: false, enumerable: false,
   });
 })();

@@ -1,12 +1,15 @@
 #include "platform/gtk/web_view.h"
 
+#include <gio/gunixfdlist.h>
 #include <glib/gstdio.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/identity.h"
 #include "core/link_policy.h"
+#include "platform/gtk/byte_messages.h"
 #include "platform/gtk/scheme.h"
 #include "platform/gtk/startup_trace.h"
 
@@ -29,6 +32,18 @@ std::string bridge_script(const HostSettings& settings) {
   return script;
 }
 
+// The extension's folder beside the running executable, when the extension
+// is there (a build or an installed copy); nullopt otherwise.
+std::optional<std::string> extension_folder() {
+  GCharPtr executable(g_file_read_link("/proc/self/exe", nullptr));
+  if (!executable) return std::nullopt;
+  GCharPtr dir(g_path_get_dirname(executable.get()));
+  GCharPtr folder(g_build_filename(dir.get(), kExtensionFolder, nullptr));
+  GCharPtr module(g_build_filename(folder.get(), kExtensionFile, nullptr));
+  if (!g_file_test(module.get(), G_FILE_TEST_IS_REGULAR)) return std::nullopt;
+  return std::string(folder.get());
+}
+
 }  // namespace
 
 Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, Parts parts) {
@@ -45,6 +60,15 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   self->context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
   if (!self->context_) return Error("cannot create the web view's context");
   register_app_scheme(self->context_.get(), *parts.bytes);
+  // Without the extension, byte answers take the app scheme instead.
+  const auto extension = extension_folder();
+  if (extension) {
+    webkit_web_context_set_web_extensions_directory(self->context_.get(), extension->c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(self->context_.get(),
+                                                                   g_variant_new_string(kBytesProtocol));
+  } else {
+    std::fprintf(stderr, "vantle: the web process extension was not found; file bytes take the app scheme\n");
+  }
 
   if (settings.automation) {
     webkit_web_context_set_automation_allowed(self->context_.get(), TRUE);
@@ -78,12 +102,45 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   if (!self->view_) return Error("cannot create the web view");
   g_object_ref_sink(self->view_);
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  g_signal_connect(self->view_, "user-message-received", G_CALLBACK(on_user_message), self.get());
+  g_signal_connect(self->view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), self.get());
+  parts.bridge->attach_byte_channel(self.get());
   trace_first_paint(self->view_);
   return self;
 }
 
 WebView::~WebView() {
+  parts_.bridge->attach_byte_channel(nullptr);
   if (view_) g_object_unref(view_);
+}
+
+void WebView::send(std::uint64_t id, UniqueFd file) {
+  if (!extension_ready_.load()) return;
+  // The list takes the descriptor over and closes it once sent.
+  int fd = file.release();
+  GObjectPtr<GUnixFDList> fds(g_unix_fd_list_new_from_array(&fd, 1));
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+      kBytesFileMessage, g_variant_new(kBytesFileParameters, static_cast<guint64>(id), gint32{0}), fds.get());
+  // Sending consumes the floating message; no reply is expected.
+  webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
+}
+
+gboolean WebView::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) noexcept {
+  try {
+    if (g_strcmp0(webkit_user_message_get_name(message), kBytesReadyMessage) != 0) return FALSE;
+    static_cast<WebView*>(self)->extension_ready_.store(true);
+    return TRUE;
+  } catch (...) {
+  }
+  return FALSE;
+}
+
+void WebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) noexcept {
+  try {
+    // The next web process announces its extension again.
+    static_cast<WebView*>(self)->extension_ready_.store(false);
+  } catch (...) {
+  }
 }
 
 void WebView::load() {

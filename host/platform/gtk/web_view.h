@@ -1,10 +1,12 @@
 // The web view of window `main`: its context (storage, app scheme,
-// automation), the injected bridge script, the command bridge's message
-// channel, host events into the page and the link opener's policy.
+// automation, the web process extension), the injected bridge script, the
+// command bridge's message channel, the byte channel to the extension, host
+// events into the page and the link opener's policy.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <memory>
 
 #include "core/bridge.h"
@@ -13,14 +15,15 @@
 
 namespace vantle::gtk {
 
-class WebView final : public EventSink {
+class WebView final : public EventSink, public ByteChannel {
  public:
   struct Parts {
     Bridge* bridge;
     ByteStore* bytes;
     Opener* opener;
   };
-  // Fails when the storage folders or the web view cannot be made.
+  // Fails when the storage folders or the web view cannot be made. Attaches
+  // itself to the bridge as its byte channel until destroyed.
   static Result<std::unique_ptr<WebView>> create(const HostSettings& settings, Parts parts);
   ~WebView() override;
   WebView(const WebView&) = delete;
@@ -37,6 +40,11 @@ class WebView final : public EventSink {
   // Calls `window.__VANTLE_HOST__.<function>(...)` with the given arguments.
   void call_page(const char* body, GVariant* arguments);
 
+  // The byte channel: ready once the web process extension has announced
+  // itself (never when it was not found beside the executable).
+  bool ready() const override { return extension_ready_.load(); }
+  void send(std::uint64_t id, UniqueFd file) override;
+
  private:
   WebView(const HostSettings& settings, Parts parts) : settings_(settings), parts_(parts) {}
 
@@ -44,6 +52,8 @@ class WebView final : public EventSink {
                              gpointer self) noexcept;
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self) noexcept;
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) noexcept;
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) noexcept;
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) noexcept;
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self) noexcept;
 
@@ -52,6 +62,7 @@ class WebView final : public EventSink {
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_;
   WebKitWebView* view_ = nullptr;  // owned by its parent container once packed
+  std::atomic<bool> extension_ready_{false};
 };
 
 }  // namespace vantle::gtk

@@ -1,0 +1,215 @@
+// The web process extension: receives the open files that the host sends as
+// `read_file_bytes` answers and reads each, on a worker thread, straight into
+// a byte array of the page's main world, so the bytes are copied once (from
+// the file) and never serialised.
+//
+// The array is made by the page's engine and filled in place: an ArrayBuffer
+// over memory allocated here would have to leave the engine's caged heap,
+// which the web process forbids (it aborts).
+//
+// The host keeps the check of which files may be read; this side only reads
+// the descriptors it is given.
+#include <gio/gunixfdlist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/os_error.h"
+#include "core/unique_fd.h"
+#include "platform/gtk/byte_messages.h"
+#include "platform/gtk/gobject_ptr.h"
+
+namespace vantle::gtk {
+namespace {
+
+// The page's main-world script context of its current document, kept on the
+// page object (the page no longer names its main frame).
+constexpr const char* kMainWorldKey = "vantle-main-world";
+
+// One file on its way to the page. Owned by its GTask. The script values are
+// touched only on the main thread; the worker sees the file and raw memory.
+struct Reading {
+  std::uint64_t id = 0;
+  UniqueFd fd;
+  GObjectPtr<JSCContext> context;
+  GObjectPtr<JSCValue> array;  // keeps `data` alive while the worker fills it
+  guint8* data = nullptr;
+  std::size_t size = 0;
+  std::size_t filled = 0;
+  std::string error;
+};
+
+// Worker thread: reads up to the size measured on arrival, from the file's
+// start (the descriptor's offset is shared with the host, so positions are
+// explicit). A file that shrank meanwhile gives fewer bytes.
+void read_file(Reading& reading) {
+  while (reading.filled < reading.size) {
+    ssize_t n = ::pread(reading.fd.get(), reading.data + reading.filled, reading.size - reading.filled,
+                        static_cast<off_t>(reading.filled));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      reading.error = os_error_text(errno);
+      return;
+    }
+    if (n == 0) break;
+    reading.filled += static_cast<std::size_t>(n);
+  }
+}
+
+void read_in_thread(GTask* task, gpointer, gpointer task_data, GCancellable*) noexcept {
+  try {
+    read_file(*static_cast<Reading*>(task_data));
+  } catch (...) {
+    static_cast<Reading*>(task_data)->error = "the file could not be read";
+  }
+  g_task_return_boolean(task, TRUE);
+}
+
+// Logs and clears a script exception; true when there was one.
+bool take_exception(JSCContext* context, const char* doing) {
+  JSCException* exception = jsc_context_get_exception(context);
+  if (!exception) return false;
+  std::fprintf(stderr, "vantle: %s: %s\n", doing, jsc_exception_get_message(exception));
+  jsc_context_clear_exception(context);
+  return true;
+}
+
+// Main thread: hands the bytes (or the error) to the page's bridge script.
+void deliver(Reading& reading) {
+  JSCContext* context = reading.context.get();
+  GObjectPtr<JSCValue> host(jsc_context_get_value(context, "__VANTLE_HOST__"));
+  if (!host || !jsc_value_is_object(host.get())) return;
+  GObjectPtr<JSCValue> receive(jsc_value_object_get_property(host.get(), "receiveBytes"));
+  if (!receive || !jsc_value_is_function(receive.get())) return;
+
+  GObjectPtr<JSCValue> id(jsc_value_new_number(context, static_cast<double>(reading.id)));
+  GObjectPtr<JSCValue> bytes;
+  GObjectPtr<JSCValue> error;
+  if (reading.error.empty() && reading.array) {
+    if (reading.filled < reading.size)
+      bytes.reset(jsc_value_object_invoke_method(reading.array.get(), "subarray", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
+                                                 static_cast<double>(reading.filled), G_TYPE_NONE));
+    else
+      bytes.reset(JSC_VALUE(g_object_ref(reading.array.get())));
+    error.reset(jsc_value_new_null(context));
+  } else {
+    bytes.reset(jsc_value_new_null(context));
+    error.reset(jsc_value_new_string(context, reading.error.empty() ? "the file could not be read"
+                                                                    : reading.error.c_str()));
+  }
+  if (!bytes || !error) return;
+  JSCValue* arguments[] = {id.get(), bytes.get(), error.get()};
+  GObjectPtr<JSCValue> returned(jsc_value_function_callv(receive.get(), 3, arguments));
+  take_exception(context, "the page did not take a file's bytes");
+}
+
+void on_read(GObject*, GAsyncResult* result, gpointer) noexcept {
+  auto& reading = *static_cast<Reading*>(g_task_get_task_data(G_TASK(result)));
+  try {
+    g_task_propagate_boolean(G_TASK(result), nullptr);
+    deliver(reading);
+  } catch (...) {
+  }
+  // The task may be freed on the worker thread; script values go here.
+  reading.array.reset();
+  reading.context.reset();
+}
+
+// Main thread: sizes the file and makes its byte array in the page's main
+// world; fills `reading.error` when either fails.
+void prepare(Reading& reading, WebKitWebPage* page) {
+  struct stat info {};
+  if (::fstat(reading.fd.get(), &info) != 0) {
+    reading.error = os_error_text(errno);
+    return;
+  }
+  reading.size = static_cast<std::size_t>(info.st_size);
+  auto* main_world = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kMainWorldKey));
+  if (!main_world) {
+    reading.error = "the page is not ready for file bytes";
+    return;
+  }
+  reading.context.reset(JSC_CONTEXT(g_object_ref(main_world)));
+  reading.array.reset(jsc_value_new_typed_array(main_world, JSC_TYPED_ARRAY_UINT8, reading.size));
+  if (take_exception(main_world, "no byte array for a file") || !reading.array ||
+      !jsc_value_is_typed_array(reading.array.get())) {
+    reading.array.reset();
+    reading.error = os_error_text(ENOMEM);
+    return;
+  }
+  gsize length = 0;
+  reading.data = static_cast<guint8*>(jsc_value_typed_array_get_data(reading.array.get(), &length));
+  if (length != reading.size || (!reading.data && length > 0)) {
+    reading.array.reset();
+    reading.error = os_error_text(ENOMEM);
+  }
+}
+
+gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) noexcept {
+  try {
+    if (g_strcmp0(webkit_user_message_get_name(message), kBytesFileMessage) != 0) return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+    if (!parameters || !fds || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kBytesFileParameters))) return TRUE;
+    guint64 id = 0;
+    gint32 index = 0;
+    g_variant_get(parameters, kBytesFileParameters, &id, &index);
+
+    auto* reading = new Reading();
+    GObjectPtr<GTask> task(g_task_new(page, nullptr, on_read, nullptr));
+    g_task_set_task_data(task.get(), reading, [](gpointer data) { delete static_cast<Reading*>(data); });
+    reading->id = id;
+    GError* raw = nullptr;
+    reading->fd = UniqueFd(g_unix_fd_list_get(fds, index, &raw));
+    GErrorPtr error(raw);
+    if (error)
+      reading->error = error->message;
+    else
+      prepare(*reading, page);
+    if (reading->error.empty() && reading->size > 0)
+      g_task_run_in_thread(task.get(), read_in_thread);
+    else
+      g_task_return_boolean(task.get(), TRUE);
+  } catch (...) {
+  }
+  return TRUE;
+}
+
+// A new document's window in some frame and world: remember the main frame's
+// main world. Releasing the previous document's context lets its window go.
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) noexcept {
+  try {
+    if (world != webkit_script_world_get_default() || !webkit_frame_is_main_frame(frame)) return;
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    g_object_set_data_full(G_OBJECT(page), kMainWorldKey, context, g_object_unref);
+  } catch (...) {
+  }
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) noexcept {
+  try {
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), nullptr);
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(kBytesReadyMessage, nullptr), nullptr,
+                                         nullptr, nullptr);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+}  // namespace vantle::gtk
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               const GVariant* user_data) {
+  auto* data = const_cast<GVariant*>(user_data);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only; the typedef lacks the const GVariant API
+  if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_STRING) ||
+      g_strcmp0(g_variant_get_string(data, nullptr), vantle::gtk::kBytesProtocol) != 0)
+    return;
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(vantle::gtk::on_window_object_cleared), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(vantle::gtk::on_page_created), nullptr);
+}
