@@ -19,7 +19,13 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 it("read_file_bytes against fetch of the same 64 MiB", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantle-bench-bytes-"));
   const file = join(dir, "payload.bin");
-  writeFileSync(file, randomBytes(SIZE));
+  const payload = randomBytes(SIZE);
+  writeFileSync(file, payload);
+  // A sum of every 4096th byte, taken in the page after timing, shows the bytes
+  // are the file's and not just the right number of them.
+  const STRIDE = 4096;
+  let expectedProbe = 0;
+  for (let i = 0; i < SIZE; i += STRIDE) expectedProbe += payload[i];
   const server = createServer((req, res) => {
     res.writeHead(200, {
       "Content-Type": "application/octet-stream",
@@ -43,17 +49,24 @@ it("read_file_bytes against fetch of the same 64 MiB", async () => {
     // Each sample: milliseconds until the page holds a Uint8Array of all bytes.
     const sample = (kind: "bridge" | "fetch") =>
       app.driver.executeAsyncScript(
-        `const [kind, path, url, size, done] = arguments;
+        `const [kind, path, url, size, stride, expected, done] = arguments;
          const start = performance.now();
          const get = kind === "bridge"
            ? window.__VANTLE__.invoke("read_file_bytes", { path })
            : fetch(url).then((r) => r.arrayBuffer()).then((b) => new Uint8Array(b));
-         get.then((bytes) => done(bytes.length === size ? performance.now() - start : "wrong size " + bytes.length),
-                  (e) => done("failed: " + e));`,
+         get.then((bytes) => {
+           const ms = performance.now() - start;
+           if (!(bytes instanceof Uint8Array) || bytes.length !== size) return done("wrong size " + bytes.length);
+           let probe = 0;
+           for (let i = 0; i < size; i += stride) probe += bytes[i];
+           done(probe === expected ? ms : "wrong bytes");
+         }, (e) => done("failed: " + e));`,
         kind,
         file,
         url,
         SIZE,
+        STRIDE,
+        expectedProbe,
       ) as Promise<number | string>;
 
     const times = { bridge: [] as number[], fetch: [] as number[] };
