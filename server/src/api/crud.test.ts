@@ -328,6 +328,34 @@ describe("pushes after a save", () => {
     expect(named(second.events, "emitWorkspacePatch")).toHaveLength(1);
   });
 
+  it("retitles the orders of a renamed company and tells every client", async () => {
+    const watcher = await client(await server.signIn("levi.crawford@vantle.test"));
+    const order = await firstOrder();
+    const companyId = order.order_company._id;
+    const company = (await call("api/crudFetch", { document_id: companyId, entity: "company" }))
+      .body;
+    const saved = await call("api/crudEdit", {
+      document: { ...asSent(company), company_name: "Renamed Works" },
+    });
+    expect(saved.body.document.document_title).toBe("Renamed Works");
+    await settle(watcher);
+
+    const title = `${order.document_number} Renamed Works`;
+    const refetched = await call("api/crudFetch", { document_id: order._id, entity: "order" });
+    expect(refetched.body).toMatchObject({
+      document_title: title,
+      order_company: { document_title: "Renamed Works" },
+    });
+    expect(named(watcher.events, "emitWorkspacePatch")).toContainEqual({
+      workspaceId: order._id,
+      patch: { document_title: title },
+      dirty: false,
+    });
+    await call("api/crudEdit", {
+      document: { ...asSent(company), company_name: company.company_name },
+    });
+  });
+
   it("tells everyone when a record's flag changes, with the new flag count", async () => {
     const watcher = await client(await server.signIn("levi.crawford@vantle.test"));
     const order = await firstOrder();

@@ -1,6 +1,6 @@
 import type { Session } from "../auth/tokens";
 import { isEntityName, type EntityName } from "../db/entities";
-import type { StoredRecord } from "../db/records";
+import { MAX_PAGE_SIZE, type StoredRecord } from "../db/records";
 import type { JsonObject } from "../http/body";
 import { HttpError } from "../http/errors";
 import { requireString } from "../http/fields";
@@ -148,6 +148,8 @@ const crudEdit: Route = {
       after,
       wasTemp,
     );
+    if (stored.document_title !== next.document_title)
+      retitleDependents(services, entity, next._id);
     if (countsAsFlagged(stored) !== countsAsFlagged(next)) {
       services.org.flagChanged(next._id, countsAsFlagged(next));
     }
@@ -201,6 +203,50 @@ function announceSave(
       "emitWorkspacePatch",
       { workspaceId: after._id, patch, dirty: false },
     );
+  }
+}
+
+/** Entities whose titles name another record: an order's title holds its company's. */
+const TITLE_DEPENDENTS: Partial<Record<EntityName, { entity: EntityName; field: string }>> = {
+  company: { entity: "order", field: "order_company" },
+};
+
+/**
+ * After a record's title changed, gives the records whose titles name it
+ * their new titles, and tells every client (their rows and open windows) as
+ * server truth. Nobody edited them, so no snapshot is kept.
+ */
+function retitleDependents(services: Services, entity: EntityName, id: string): void {
+  const dependent = TITLE_DEPENDENTS[entity];
+  if (dependent === undefined) return;
+  const { records, realtime } = services;
+  const schema = SCHEMAS[dependent.entity];
+  const refTitle = (refEntity: EntityName, refId: unknown) =>
+    typeof refId === "string" ? String(records.get(refEntity, refId)?.document_title ?? "") : "";
+  for (let offset = 0; ; offset += MAX_PAGE_SIZE) {
+    const page = records.find(dependent.entity, {
+      filters: [{ field: dependent.field, op: "eq", value: id }],
+      limit: MAX_PAGE_SIZE,
+      offset,
+      includeTemp: true,
+    });
+    for (const record of page.rows) {
+      const title = schema.title(record, refTitle);
+      if (title === record.document_title) continue;
+      const retitled = { ...record, document_title: title };
+      records.replace(dependent.entity, retitled, String(record.updated_at ?? ""));
+      realtime.emitToAll("emitWorkspaceRefresh", {
+        entity: dependent.entity,
+        dataDoc: presentRecord(records, dependent.entity, retitled),
+        newDocument: false,
+      });
+      realtime.emitToAll("emitWorkspacePatch", {
+        workspaceId: record._id,
+        patch: { document_title: title },
+        dirty: false,
+      });
+    }
+    if (page.rows.length < MAX_PAGE_SIZE) break;
   }
 }
 
