@@ -77,8 +77,9 @@ export function tabs(tabList: { label: string; value: string }[]): Section {
 export const sectionBreak = (): Section => ({ section_type: "section_break", section_span: 4 });
 
 /**
- * A table of related records under a tab: read-only rows that open the
- * record they stand for.
+ * A table of related records under a tab: rows that open the record they
+ * stand for, and optionally a button that makes a new one for this record.
+ * The rows are computed by the server; a save ignores them.
  */
 export function relatedTable(
   listKey: string,
@@ -90,7 +91,6 @@ export function relatedTable(
     section_type: "tab_fragment",
     section_list_key: listKey,
     section_span: 4,
-    section_readonly: true,
     section_table_schema: {
       section_table_columns: columns.map((c) => ({
         section_key: c.key,
