@@ -1,0 +1,131 @@
+// Two signed-in clients against the real demo server, from Node: each runs
+// its own workspace registry, workspace and realtime channel, as two copies
+// of the interface would. One saves a record; the other, showing the same
+// record with an unsaved edit of another field, takes the pushed change as
+// server truth and keeps its own edit unsaved.
+
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { browserTimers, connectSocketIo } from "../../client/realtime/browserSources.ts";
+import { createRealtimeChannel, type RealtimeChannel } from "../../client/realtime/channel.ts";
+import { DOC_PATCH_EVENT } from "../../client/realtime/dispatch.ts";
+import { makePostFetch } from "../../client/request/request.ts";
+import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
+import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
+import { createConfigStore } from "../config/configStore.ts";
+import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
+import { createWorkspaceRegistry } from "./registry.ts";
+import { createWorkspace, type Workspace } from "./workspace.ts";
+
+let server: DemoServer;
+const channels: RealtimeChannel[] = [];
+const workspaces: Workspace[] = [];
+
+beforeAll(async () => {
+  server = await startDemoServer();
+}, 60000);
+
+afterAll(async () => {
+  for (const workspace of workspaces) workspace.stop();
+  for (const channel of channels) channel.close();
+  await server.close();
+});
+
+async function waitFor(what: string, ready: () => boolean, timeoutMs = 20000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (!ready()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const never = { subscribe: () => () => undefined };
+
+/** One signed-in copy of the interface: its request function, registry and channel. */
+async function signedInClient() {
+  const token = await server.signIn();
+  const backend = memoryStore({
+    systemEnv: "local",
+    localClientApi: server.url,
+    localAccessToken: token,
+  });
+  const storage = createClientStorage(() => backend);
+  const postFetch = makePostFetch("vantle", { showToast: vi.fn(), storage, reload: vi.fn() });
+  const registry = createWorkspaceRegistry();
+  const raise = vi.fn();
+  const channel = createRealtimeChannel({
+    connect: connectSocketIo,
+    storage,
+    reload: vi.fn(),
+    timers: browserTimers,
+    visibility: { isHidden: () => false, ...never },
+    online: never,
+    targets: {
+      config: createConfigStore({ postFetch }),
+      applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, registry),
+      applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, registry),
+      docPatchListeners: new Map(),
+      shellBridge: {},
+      raise,
+    },
+  });
+  channels.push(channel);
+  channel.open();
+
+  async function open(entity: string, documentId: string): Promise<Workspace> {
+    const workspace = createWorkspace({ entity, documentId, postFetch, registry });
+    workspaces.push(workspace);
+    workspace.start();
+    await waitFor("the record", () => !workspace.getSnapshot().loading);
+    return workspace;
+  }
+  return { postFetch, channel, raise, open };
+}
+
+describe("workspaces against the demo server", () => {
+  it("a save by one client reaches the other as server truth, beside its own unsaved edit", async () => {
+    const saver = await signedInClient();
+    const watcher = await signedInClient();
+
+    // A new company, saved once so that it is an ordinary record.
+    const created = (await saver.postFetch("api/crudFetchId", {
+      entity: "company",
+      document: { company_name: "Workspace Journey Ltd" },
+    })) as { document_id: string };
+    const id = created.document_id;
+    const fresh = await saver.open("company", id);
+    expect(fresh.getSnapshot().hasUnsavedChanges).toBe(true); // temp until saved
+    await fresh.save();
+    expect(fresh.getSnapshot()).toMatchObject({ hasUnsavedChanges: false, data: { _id: id } });
+    expect(fresh.getSnapshot().data?.temp).not.toBe(true);
+
+    await waitFor("the watcher's connection", () => watcher.channel.status() === "connected");
+    const watched = await watcher.open("company", id);
+    watched.updateField("company_notes", "call back on Monday");
+    expect(watched.getSnapshot().hasUnsavedChanges).toBe(true);
+
+    fresh.updateField("company_phone", "555-0100");
+    fresh.updateField("meta__active_tab", "contacts");
+    await fresh.save();
+    expect(fresh.getSnapshot()).toMatchObject({
+      hasUnsavedChanges: false,
+      data: { company_phone: "555-0100", meta__active_tab: "contacts" },
+    });
+
+    await waitFor(
+      "the pushed patch",
+      () => watched.getSnapshot().data?.company_phone === "555-0100",
+    );
+    const seen = watched.getSnapshot();
+    expect(seen.baseline?.company_phone).toBe("555-0100");
+    expect(seen.data?.company_notes).toBe("call back on Monday");
+    expect(seen.hasUnsavedChanges).toBe(true);
+    expect(watcher.raise).toHaveBeenCalledWith(DOC_PATCH_EVENT, {
+      docId: id,
+      patch: expect.objectContaining({ company_phone: "555-0100" }) as unknown,
+    });
+
+    // Taking back its own edit leaves nothing unsaved: the pushed field is not an edit.
+    watched.updateField("company_notes", seen.baseline?.company_notes ?? null);
+    expect(watched.getSnapshot().hasUnsavedChanges).toBe(false);
+  }, 60000);
+});
