@@ -1,0 +1,166 @@
+// The session configuration driven end to end against the real demo server,
+// from Node, with no view: the user configuration and first lookup, paging,
+// a typed page, filters, view styles, and a record saved by another client
+// reaching the shown page through the realtime channel.
+
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { browserTimers, connectSocketIo } from "../../client/realtime/browserSources.ts";
+import { createRealtimeChannel, type RealtimeChannel } from "../../client/realtime/channel.ts";
+import { makePostFetch, type PostFetch } from "../../client/request/request.ts";
+import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
+import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
+import { createConfigStore, type ConfigStore } from "./configStore.ts";
+
+let server: DemoServer;
+let token: string;
+let config: ConfigStore;
+let channel: RealtimeChannel;
+const sent: string[] = [];
+
+async function waitFor(what: string, ready: () => boolean, timeoutMs = 20000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (!ready()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const never = { subscribe: () => () => undefined };
+
+beforeAll(async () => {
+  server = await startDemoServer();
+  token = await server.signIn();
+  const backend = memoryStore({
+    systemEnv: "local",
+    localClientApi: server.url,
+    localAccessToken: token,
+  });
+  const storage = createClientStorage(() => backend);
+  const request = makePostFetch("vantle", { showToast: vi.fn(), storage, reload: vi.fn() });
+  const postFetch: PostFetch = (path, body) => {
+    sent.push(path);
+    return request(path, body);
+  };
+  config = createConfigStore({ postFetch });
+  channel = createRealtimeChannel({
+    connect: connectSocketIo,
+    storage,
+    reload: vi.fn(),
+    timers: browserTimers,
+    visibility: { isHidden: () => false, ...never },
+    online: never,
+    targets: {
+      config,
+      applyWorkspacePatch: vi.fn(),
+      applyWorkspacePrepend: vi.fn(),
+      docPatchListeners: new Map(),
+      shellBridge: {},
+      raise: vi.fn(),
+    },
+  });
+  channel.open();
+}, 60000);
+
+afterAll(async () => {
+  channel.close();
+  await server.close();
+});
+
+/** Runs an operation and returns the request paths it sent. */
+async function sending(operation: () => Promise<void>): Promise<string[]> {
+  sent.length = 0;
+  await operation();
+  return [...sent];
+}
+
+const state = () => config.getState();
+
+describe("the session configuration against the demo server", () => {
+  it("loads the user configuration and opens the default section's entity", async () => {
+    expect(await sending(config.initConfig)).toEqual(["api/userConfig", "api/getLookup"]);
+    expect(state()).toMatchObject({
+      defaultTZ: "America/Chicago",
+      entityMap: { order: "Orders" },
+      menuState: { currentSection: "Sales", currentEntity: "order", currentSectionTitle: "Sales" },
+      lookupDoc: { lookup_section: "Sales", lookup_entity: "order", lookup_page: 0 },
+      hitPages: 5,
+      currentPageInput: "1",
+      currentViewStyle: "table_view",
+      loadingMain: false,
+      hitNotFound: false,
+    });
+    expect(state().currentUserId).toEqual(expect.any(String));
+    expect(state().hitDocs).toHaveLength(25);
+    expect(state().menuState.sections.map((section) => section.menu_section)).toContain("Field");
+  });
+
+  it("pages forward and back, goes to a typed page, and stops at the last page", async () => {
+    const firstPage = state().hitDocs.map((row) => row._id);
+    expect(await sending(() => config.paging(1))).toEqual(["api/pageLookup", "api/getLookup"]);
+    expect(state()).toMatchObject({ currentPageInput: "2", lookupDoc: { lookup_page: 1 } });
+    expect(state().hitDocs.map((row) => row._id)).not.toEqual(firstPage);
+
+    config.setCurrentPageInput("5");
+    await config.navigateToPage();
+    expect(state()).toMatchObject({ currentPageInput: "5", lookupDoc: { lookup_page: 4 } });
+    expect(await sending(() => config.paging(1))).toEqual([]);
+
+    config.setCurrentPageInput("9");
+    expect(await sending(config.navigateToPage)).toEqual([]);
+    expect(state().currentPageInput).toBe("5");
+  });
+
+  it("filters and sorts on the server, reloads nothing for an unchanged filter, and clears", async () => {
+    const filter = {
+      order_status: "completed",
+      lookup_sort_key: "order_total",
+      lookup_sort_direction: -1 as const,
+    };
+    expect(await sending(() => config.applyFilter(filter))).toEqual([
+      "api/updateLookup",
+      "api/getLookup",
+    ]);
+    const rows = state().hitDocs;
+    expect(rows.length).toBeGreaterThan(0);
+    expect(rows.every((row) => row.order_status === "completed")).toBe(true);
+    const totals = rows.map((row) => Number(row.order_total));
+    expect(totals).toEqual([...totals].sort((a, b) => b - a));
+    expect(state()).toMatchObject({ filterDoc: filter, lookupDoc: { lookup_page: 0 } });
+
+    expect(await sending(() => config.applyFilter(filter))).toEqual(["api/updateLookup"]);
+
+    await config.clearFilter();
+    expect(state().filterDoc).toEqual({});
+    expect(state().hitPages).toBe(5);
+  });
+
+  it("switches lookup and view style", async () => {
+    await config.setLookup({ lookup_section: "Field", lookup_entity: "location" });
+    expect(state().currentViewStyle).toBe("table_view");
+    await config.switchViewStyle("map_view");
+    expect(state()).toMatchObject({
+      currentViewStyle: "map_view",
+      lookupDoc: { lookup_entity: "location", lookup_view_style: "map_view" },
+    });
+    await config.switchViewStyle("table_view");
+    expect(state().currentViewStyle).toBe("table_view");
+  });
+
+  it("merges a record another client saves into the shown page", async () => {
+    await waitFor("the realtime connection", () => channel.status() === "connected");
+    const row = state().hitDocs[3];
+    if (!row) throw new Error("the page has too few rows");
+    const name = `Renamed ${String(Date.now())}`;
+    const otherClient = await server.signIn();
+    await server.post(
+      "api/crudEdit",
+      { document: { _id: row._id, location_name: name } },
+      otherClient,
+    );
+    await waitFor("the pushed row", () => state().hitDocs[3]?.location_name === name);
+    expect(state().hitDocs[3]).toMatchObject({
+      _id: row._id,
+      location_company: row.location_company,
+    });
+  });
+});
