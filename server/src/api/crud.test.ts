@@ -257,6 +257,18 @@ describe("crudFetchId", () => {
     await call("api/updateLookup", { lookup: filtered.body.lookupDoc, filter: {}, clear: true });
   });
 
+  it("copies list rows with fresh ids, and a repeated copy finds the same record", async () => {
+    const order = await firstOrder();
+    const template = { order_company: order.order_company, order_lines: order.order_lines };
+    const first = await call("api/crudFetchId", { entity: "order", document: template });
+    const second = await call("api/crudFetchId", { entity: "order", document: template });
+    expect(second.body.document_id).toBe(first.body.document_id);
+    const lines = first.body.document.order_lines;
+    expect(lines).toHaveLength(order.order_lines.length);
+    expect(lines[0]._id).not.toBe(order.order_lines[0]._id);
+    expect(lines[0].line_description).toBe(order.order_lines[0].line_description);
+  });
+
   it.each([
     [{ entity: "order", document: { order_colour: "red" } }, 400],
     [{ entity: "invoice" }, 400],

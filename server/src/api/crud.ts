@@ -34,6 +34,26 @@ function objectField(body: JsonObject, name: string): Record<string, unknown> {
   return value as Record<string, unknown>;
 }
 
+/**
+ * Text that is equal for equal templates: keys in order, and list rows
+ * without the fresh ids each check gives them.
+ */
+function templateIdentity(template: Record<string, unknown>): string {
+  return JSON.stringify(
+    Object.keys(template)
+      .sort()
+      .map((key) => {
+        const value = template[key];
+        return [
+          key,
+          Array.isArray(value)
+            ? value.map((row: Record<string, unknown>) => ({ ...row, _id: undefined }))
+            : value,
+        ];
+      }),
+  );
+}
+
 /** Counts toward the flag counter: flagged and not removed. */
 function countsAsFlagged(record: StoredRecord): boolean {
   return record.document_flagged === true && record.inactive !== true;
@@ -68,11 +88,7 @@ const crudFetchId: Route = {
     const template = checkTemplate(records, entity, sent);
     // The same user asking again for the same new record (a double click, a
     // retry) gets the one already made rather than another empty record.
-    const templateKey = JSON.stringify(
-      Object.keys(template)
-        .sort()
-        .map((k) => [k, template[k]]),
-    );
+    const templateKey = templateIdentity(template);
     const reused = records.findTemp(entity, session.user.id, templateKey);
     if (reused !== undefined) {
       return { document_id: reused._id, document: presentRecord(records, entity, reused) };
