@@ -2,7 +2,8 @@
 // its own workspace registry, workspace and realtime channel, as two copies
 // of the interface would. One saves a record; the other, showing the same
 // record with an unsaved edit of another field, takes the pushed change as
-// server truth and keeps its own edit unsaved.
+// server truth and keeps its own edit unsaved. Window placement then opens
+// the saved record's snapshots from the server's answers.
 
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { browserTimers, connectSocketIo } from "../../client/realtime/browserSources.ts";
@@ -12,6 +13,7 @@ import { makePostFetch } from "../../client/request/request.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
 import { createConfigStore } from "../config/configStore.ts";
+import { createPlacementStore } from "../placement/placementStore.ts";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
 import { createWorkspaceRegistry } from "./registry.ts";
 import { createWorkspace, type Workspace } from "./workspace.ts";
@@ -127,5 +129,47 @@ describe("workspaces against the demo server", () => {
     // Taking back its own edit leaves nothing unsaved: the pushed field is not an edit.
     watched.updateField("company_notes", seen.baseline?.company_notes ?? null);
     expect(watched.getSnapshot().hasUnsavedChanges).toBe(false);
+  }, 60000);
+
+  it("opens the live comparison and the stored snapshot of a saved record in floating windows", async () => {
+    const client = await signedInClient();
+    const created = (await client.postFetch("api/crudFetchId", {
+      entity: "company",
+      document: { company_name: "Snapshot Journey Ltd" },
+    })) as { document_id: string };
+    const id = created.document_id;
+    const workspace = await client.open("company", id);
+    await workspace.save();
+    workspace.updateField("company_phone", "555-0199");
+    await workspace.save();
+
+    const log = vi.fn();
+    const placement = createPlacementStore({
+      storage: createClientStorage(() => memoryStore()),
+      postFetch: () => client.postFetch,
+      log,
+    });
+    await placement.actions.openLiveSnapshotWindow(id, "company");
+    const live = placement.getSnapshot().floats.find((win) => win.id === `snapshot-live-${id}`);
+    expect(live).toMatchObject({
+      title: "NOW :: Snapshot Journey Ltd",
+      kind: "snapshot",
+      readonly: true,
+      payload: { entity: "company", snapshotId: `live-${id}`, newerSnapshotId: null },
+    });
+    const older = live?.payload.olderSnapshotId;
+    expect(typeof older).toBe("string");
+
+    await placement.actions.openSnapshotWindow(older as string);
+    const stored = placement
+      .getSnapshot()
+      .floats.find((win) => win.id === `snapshot-${String(older)}`);
+    expect(stored).toMatchObject({
+      title: "SNAP :: Snapshot Journey Ltd",
+      payload: { entity: "company", snapshotId: older },
+    });
+    expect(stored?.payload.snapshotDate).toBeTruthy();
+    expect(log).not.toHaveBeenCalled();
+    placement.dispose();
   }, 60000);
 });
