@@ -32,25 +32,30 @@ export function ConfigProvider({
   children,
   surface,
   storage = clientStorage,
+  reload = reloadPage,
   store: given,
 }: {
   children: ReactNode;
   surface: RequestSurface;
   storage?: ClientStorage;
+  /** Reloads the page after sign-out (tests replace it). */
+  reload?: () => void;
   /** A prepared store (tests); by default one over the request client. */
   store?: ConfigStore;
 }) {
   const showToast = useShowToast();
   const { registerLogout } = useSignIn();
   const [store] = useState<ConfigStore>(
-    () => given ?? createConfigStore({ postFetch: makePostFetch(surface, { showToast, storage }) }),
+    () =>
+      given ??
+      createConfigStore({ postFetch: makePostFetch(surface, { showToast, storage, reload }) }),
   );
   useEffect(() => {
-    registerLogout(makeServerLogout({ storage, surface, reload: reloadPage }));
+    registerLogout(makeServerLogout({ storage, surface, reload }));
     return () => {
       registerLogout(null);
     };
-  }, [registerLogout, storage, surface]);
+  }, [registerLogout, storage, surface, reload]);
   return <ConfigContext.Provider value={store}>{children}</ConfigContext.Provider>;
 }
 
