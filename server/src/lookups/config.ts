@@ -54,8 +54,10 @@ const col = (key: string, label: string, extra: Record<string, unknown> = {}) =>
 });
 const refCol = (key: string, label: string, extra: Record<string, unknown> = {}) =>
   col(key, label, { tile_table_object_key: "document_title", ...extra });
-const FLAG_COL = col("document_flagged", "", { table_column_type: "icon_flag" });
-const LOCK_COL = col("_id", "", { table_column_type: "icon_lock" });
+// Icon columns: the lock icon goes by the row's id in the locked documents;
+// the flag icon by the flagged set, else by the row's own flag field.
+const FLAG_COL = { table_column_type: "icon_flag", tile_table_key: "document_flagged" };
+const LOCK_COL = { table_column_type: "icon_lock" };
 
 const sort = (sortKey: string, label: string, field = sortKey): SortDefinition => ({
   sort_key: sortKey,
