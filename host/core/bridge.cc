@@ -27,8 +27,7 @@ Bridge::Envelope Bridge::envelope(Result<Answer> answer) {
   }
   if (answer->bytes) return {Json{{"bytes", bytes_.park(std::move(*answer->bytes))}}.dump(), std::nullopt};
   // Replace rather than throw on invalid UTF-8 (file names are not always valid).
-  return {Json{{"value", std::move(answer->value)}}.dump(-1, ' ', false, Json::error_handler_t::replace),
-          std::nullopt};
+  return {Json{{"value", std::move(answer->value)}}.dump(-1, ' ', false, Json::error_handler_t::replace), std::nullopt};
 }
 
 Bridge::Envelope Bridge::run(const Command& command, const Json& args) {

@@ -1,7 +1,7 @@
-// Byte arrays on their way to the page. A command that answers bytes parks
-// them here under a random token; the page fetches them once, in binary, from
-// the app scheme and gets a byte array. This spares the bridge from carrying
-// bytes as JSON number text.
+// Byte arrays on their way to the page when no byte channel is ready (see
+// ByteChannel). A command that answers bytes parks them here under a random
+// token; the page fetches them once, in binary, from the app scheme and gets
+// a byte array. This spares the bridge from carrying bytes as JSON number text.
 #pragma once
 
 #include <chrono>

@@ -29,7 +29,8 @@ std::vector<std::string> pick_files(FileDialog& dialog, ChosenFiles& chosen) {
 
 Result<OpenedFile> open_chosen_file(const ReadFileBytesArgs& args, const ChosenFiles& chosen) {
   if (!chosen.contains(args.path))
-    return Error("cannot read " + args.path + ": only files chosen in the file dialog or dropped on the window can be read");
+    return Error("cannot read " + args.path +
+                 ": only files chosen in the file dialog or dropped on the window can be read");
   UniqueFd fd(::open(args.path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return os_error(errno);
   struct stat info {};

@@ -82,6 +82,7 @@ bool take_exception(JSCContext* context, const char* doing) {
 // Main thread: hands the bytes (or the error) to the page's bridge script.
 void deliver(Reading& reading) {
   JSCContext* context = reading.context.get();
+  if (!context) return;  // the page had no document to receive bytes
   GObjectPtr<JSCValue> host(jsc_context_get_value(context, "__VANTLE_HOST__"));
   if (!host || !jsc_value_is_object(host.get())) return;
   GObjectPtr<JSCValue> receive(jsc_value_object_get_property(host.get(), "receiveBytes"));
@@ -99,8 +100,8 @@ void deliver(Reading& reading) {
     error.reset(jsc_value_new_null(context));
   } else {
     bytes.reset(jsc_value_new_null(context));
-    error.reset(jsc_value_new_string(context, reading.error.empty() ? "the file could not be read"
-                                                                    : reading.error.c_str()));
+    error.reset(
+        jsc_value_new_string(context, reading.error.empty() ? "the file could not be read" : reading.error.c_str()));
   }
   if (!bytes || !error) return;
   JSCValue* arguments[] = {id.get(), bytes.get(), error.get()};
@@ -194,8 +195,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) noexcept {
   try {
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), nullptr);
-    webkit_web_page_send_message_to_view(page, webkit_user_message_new(kBytesReadyMessage, nullptr), nullptr,
-                                         nullptr, nullptr);
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(kBytesReadyMessage, nullptr), nullptr, nullptr,
+                                         nullptr);
   } catch (...) {
   }
 }
@@ -205,7 +206,8 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) noexcep
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* user_data) {
-  auto* data = const_cast<GVariant*>(user_data);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only; the typedef lacks the const GVariant API
+  // Read only; the typedef's const does not fit the GVariant functions.
+  auto* data = const_cast<GVariant*>(user_data);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_STRING) ||
       g_strcmp0(g_variant_get_string(data, nullptr), vantle::gtk::kBytesProtocol) != 0)
     return;
