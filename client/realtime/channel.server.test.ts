@@ -89,7 +89,7 @@ describe("the realtime channel against the demo server", () => {
     expect(channel.status()).toBe("reconnecting");
   });
 
-  it("joins the user's room on connect, and again after the server restarts", async () => {
+  it("joins the user's room on connect, again after the server restarts, and on reconnect", async () => {
     const token = await server.signIn();
     const { config, channel, sent } = client(token);
     await waitFor("the connection", () => channel.status() === "connected");
@@ -117,5 +117,11 @@ describe("the realtime channel against the demo server", () => {
     );
     expect(pushed).toEqual({ delivered: 1 });
     await waitFor("the second link count", () => config.getState().linkCount === 7);
+
+    // An asked-for reconnect drops the connection and joins again.
+    channel.reconnect();
+    expect(channel.status()).toBe("disconnected");
+    await waitFor("the asked-for reconnection", () => channel.status() === "connected");
+    expect(sent).toEqual(["join-user", "join-user", "join-user"]);
   }, 60000);
 });

@@ -9,6 +9,7 @@
 // path without a server or a wait.
 
 import type { ManagerOptions, SocketOptions } from "socket.io-client";
+import { requestConfig } from "../request/request.ts";
 import type { ClientStorage } from "../storage/index.ts";
 import { pushedEvents, type PushTargets } from "./dispatch.ts";
 
@@ -135,12 +136,10 @@ export function createRealtimeChannel(deps: ChannelDeps): RealtimeChannel {
   function open() {
     if (socket !== null) return;
     setStatus("connecting");
-    const env = deps.storage.environment();
-    const clientApi = deps.storage.clientApi(env);
-    const token = deps.storage.accessToken(env);
-    if (clientApi === null || token === null) return;
+    const { clientApi, accessToken } = requestConfig({}, deps.storage);
+    if (clientApi === null || accessToken === null) return;
 
-    const current = deps.connect(clientApi, socketOptions(token));
+    const current = deps.connect(clientApi, socketOptions(accessToken));
     socket = current;
     // Events of a connection that is no longer the current one change nothing.
     const live = () => socket === current;
