@@ -101,7 +101,7 @@ export function SignedInView({ storage }: { storage: ClientStorage }) {
                 ? `${entityMap[entity] ?? entity}: ${hitDocs.length} rows, page ${config.currentPageInput} of ${hitPages}`
                 : "No lookup"}
           </p>
-          <p>
+          <p data-testid="counters">
             Links {config.linkCount ?? "–"} · Reminders {config.reminderCount ?? "–"} · Flags{" "}
             {config.flagCount ?? "–"}
           </p>
