@@ -17,7 +17,8 @@ fi
 port="${VANTLE_DEMO_PORT:-8787}"
 log=build/demo-server.log
 mkdir -p build
-npm --prefix server start --silent -- --port "$port" >"$log" 2>&1 &
+# One process (no npm or tsx wrapper in between), so stopping it stops the server.
+(cd server && exec node --import tsx src/main.ts --port "$port" --data .data) >"$log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 

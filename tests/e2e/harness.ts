@@ -108,7 +108,9 @@ export interface DemoServer {
 // Starts the demo organisation server on a free port with a fresh data folder.
 export async function startDemoServer(): Promise<DemoServer> {
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-demo-"));
-  const child = spawn("npm", ["--prefix", join(repoRoot, "server"), "start", "--silent", "--", "--port", "0", "--data", dataDir], {
+  // One process (no npm or tsx wrapper in between), so stopping the child stops the server.
+  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--data", dataDir], {
+    cwd: join(repoRoot, "server"),
     stdio: ["ignore", "pipe", "pipe"],
   });
   let out = "";
