@@ -24,10 +24,13 @@
 #include "core/byte_store.h"
 #include "core/events.h"
 #include "core/file_commands.h"
+#include "core/native_support_state.h"
 #include "core/services.h"
 #include "core/worker_pool.h"
 
 namespace vantle {
+
+class Updater;
 
 // Everything a command may use. The pointers outlive the bridge.
 struct Services {
@@ -37,6 +40,8 @@ struct Services {
   ProcessControl* process = nullptr;
   EventHub* events = nullptr;
   ChosenFiles* chosen = nullptr;
+  NativeSupportState* native_support = nullptr;
+  Updater* updater = nullptr;
 };
 
 // A command's answer: a JSON value, a byte array, or a file whose bytes are
@@ -63,6 +68,8 @@ struct Command {
 std::vector<Command> program_commands();
 // The platform commands the interface relies on.
 std::vector<Command> platform_commands();
+// The six native-support commands (part of the program's commands).
+std::vector<Command> native_support_commands();
 
 class Bridge {
  public:

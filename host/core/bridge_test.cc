@@ -42,6 +42,7 @@ class BridgeTest : public ::testing::Test {
     s.process = &process;
     s.events = &events;
     s.chosen = &chosen;
+    s.native_support = &native_support;
     return s;
   }
 
@@ -78,6 +79,7 @@ class BridgeTest : public ::testing::Test {
   FakeDialog dialog;
   FakeOpener opener;
   FakeProcess process;
+  NativeSupportState native_support;
   RecordingSink sink;
   EventHub events;
   Bridge bridge;
@@ -220,7 +222,7 @@ TEST_F(BridgeTest, read_file_bytes_failures_send_nothing) {
 }
 
 TEST_F(BridgeTest, not_yet_built_commands_answer_a_clear_error) {
-  for (const char* name : {"native_support_available", "native_support_stop", "plugin:updater|check"})
+  for (const char* name : {"plugin:updater|check"})
     EXPECT_NE(error_of({{"cmd", name}}).find("not available yet"), std::string::npos) << name;
 }
 

@@ -44,19 +44,6 @@ struct ExportReportPdfArgs {
   }
 };
 
-struct ConfigArgs {
-  Json config;
-  static ConfigArgs decode(ArgReader& r) { return {r.value("config").value_or(nullptr)}; }
-};
-struct DescriptionArgs {
-  Json description;
-  static DescriptionArgs decode(ArgReader& r) { return {r.value("description").value_or(nullptr)}; }
-};
-struct CandidateArgs {
-  Json candidate;
-  static CandidateArgs decode(ArgReader& r) { return {r.value("candidate").value_or(nullptr)}; }
-};
-
 struct ValueArgs {
   bool value;
   static ValueArgs decode(ArgReader& r) { return {r.boolean("value").value_or(false)}; }
@@ -150,12 +137,7 @@ std::vector<Command> program_commands() {
         return Answer::of_file(std::move(file).value());
       }));
   table.push_back(not_yet<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread));
-  table.push_back(not_yet<NoArgs>("native_support_available", RunsOn::kWorker));
-  table.push_back(not_yet<ConfigArgs>("native_support_create_offer", RunsOn::kWorker));
-  table.push_back(not_yet<DescriptionArgs>("native_support_set_answer", RunsOn::kWorker));
-  table.push_back(not_yet<CandidateArgs>("native_support_add_ice_candidate", RunsOn::kWorker));
-  table.push_back(not_yet<NoArgs>("native_support_save_next_frame", RunsOn::kWorker));
-  table.push_back(not_yet<NoArgs>("native_support_stop", RunsOn::kWorker));
+  for (auto& c : native_support_commands()) table.push_back(std::move(c));
   return table;
 }
 

@@ -12,8 +12,14 @@ std::uint64_t EventHub::listen(const std::string& event) {
 
 void EventHub::unlisten(std::uint64_t id) { listeners_.erase(id); }
 
-void EventHub::emit(const std::string& event, const nlohmann::json& payload) {
-  main_.post([this, event, text = payload.dump()] { deliver(event, text); });
+void EventHub::emit(const std::string& event, const nlohmann::json& payload) { emit_text(event, payload.dump()); }
+
+void EventHub::emit(const std::string& event, const nlohmann::ordered_json& payload) {
+  emit_text(event, payload.dump());
+}
+
+void EventHub::emit_text(const std::string& event, std::string payload_json) {
+  main_.post([this, event, text = std::move(payload_json)] { deliver(event, text); });
 }
 
 void EventHub::deliver(const std::string& event, const std::string& payload_json) {

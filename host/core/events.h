@@ -35,8 +35,11 @@ class EventHub {
 
   // Any thread: the delivery happens later on the main thread.
   void emit(const std::string& event, const nlohmann::json& payload);
+  // The same, for payloads whose keys must keep their order.
+  void emit(const std::string& event, const nlohmann::ordered_json& payload);
 
  private:
+  void emit_text(const std::string& event, std::string payload_json);
   void deliver(const std::string& event, const std::string& payload_json);
 
   MainThread& main_;

@@ -148,6 +148,7 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.process = host->process.get();
   services.events = host->events.get();
   services.chosen = &host->chosen;
+  services.native_support = &host->native_support;
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
 
   auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener});
