@@ -9,6 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   webkit2gtk-driver xvfb xauth openbox xdotool
+  libsodium-dev libcurl4-openssl-dev minisign
 )
 
 missing=()
