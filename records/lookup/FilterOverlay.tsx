@@ -1,0 +1,258 @@
+// The filter overlay: a panel at the right edge over a backdrop, editing a
+// working copy of the filter document (fields by kind, the sort boxes with
+// their direction) until "Apply" sends it or "Clear" removes every filter.
+// Escape or a click on the backdrop closes it and drops the copy.
+
+import { useEffect, useState } from "react";
+import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
+import type { FilterDoc, FilterFieldDef } from "../config/types.ts";
+import {
+  dateRangeInputs,
+  dateRangeValue,
+  flipSortDirection,
+  setFilterField,
+  SORT_KEY,
+  sortDirectionOf,
+  toggleSortChoice,
+} from "./filterDraft.ts";
+import { ChevronIcon } from "./icons.tsx";
+
+function text(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (typeof value === "number") return String(value);
+  if (value !== null && typeof value === "object") {
+    const title = (value as Record<string, unknown>).document_title;
+    if (typeof title === "string") return title;
+  }
+  return "";
+}
+
+export function FilterOverlay({ onClose }: { onClose: () => void }) {
+  const store = useConfigStore();
+  const filterDoc = useConfigSelector((s) => s.filterDoc);
+  const fields = useConfigSelector((s) => s.tableFilters);
+  const sortings = useConfigSelector((s) => s.tableSortings);
+  // The working copy: made when the overlay opens, dropped when it closes.
+  const [draft, setDraft] = useState<FilterDoc>(() => ({ ...filterDoc }));
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+    };
+  }, [onClose]);
+
+  const chosenSort = draft[SORT_KEY];
+  const direction = sortDirectionOf(draft);
+
+  return (
+    <div
+      className="lk-filter"
+      onPointerDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div className="lk-filter__panel" role="dialog" aria-label="Filter">
+        <div className="lk-filter__actions">
+          <button
+            type="button"
+            className="os-btn os-bg--dark lk-filter__apply"
+            onClick={() => {
+              void store.applyFilter(draft);
+              onClose();
+            }}
+          >
+            Apply
+          </button>
+          <button
+            type="button"
+            className="os-btn lk-filter__clear"
+            onClick={() => {
+              setDraft({});
+              void store.clearFilter();
+              onClose();
+            }}
+          >
+            Clear
+          </button>
+        </div>
+        <div className="lk-filter__body">
+          {fields.map((field, index) => (
+            <FilterField
+              key={typeof field.section_key === "string" ? field.section_key : `label-${index}`}
+              field={field}
+              draft={draft}
+              onChange={(key, value) => {
+                setDraft((current) => setFilterField(current, key, value));
+              }}
+            />
+          ))}
+          {sortings.length > 0 && (
+            <>
+              <div className="lk-filter__label lk-filter__full">SORT</div>
+              {sortings.map((sorting) => {
+                const selected = chosenSort === sorting.sort_key;
+                return (
+                  <div
+                    key={sorting.sort_key}
+                    className={selected ? "sort-option sort-option--selected" : "sort-option"}
+                    role="button"
+                    tabIndex={0}
+                    onClick={() => {
+                      setDraft((current) => toggleSortChoice(current, sorting.sort_key));
+                    }}
+                  >
+                    <span>{sorting.sort_label}</span>
+                    {selected && (
+                      <button
+                        type="button"
+                        className="os-btn sort-option__dir"
+                        onClick={(event) => {
+                          event.stopPropagation();
+                          setDraft((current) => flipSortDirection(current));
+                        }}
+                      >
+                        {direction === 1 ? "ASC" : "DESC"}
+                        <ChevronIcon direction={direction === 1 ? "up" : "down"} />
+                      </button>
+                    )}
+                  </div>
+                );
+              })}
+            </>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function FilterField({
+  field,
+  draft,
+  onChange,
+}: {
+  field: FilterFieldDef;
+  draft: FilterDoc;
+  onChange: (key: string, value: unknown) => void;
+}) {
+  const globalSelects = useConfigSelector((s) => s.globalSelects);
+  if (field.type === "section") {
+    return <div className="lk-filter__label lk-filter__full">{text(field.label)}</div>;
+  }
+  const key = field.section_key;
+  if (typeof key !== "string" || key === "") return null;
+  const label = text(field.section_label);
+  const span = field.section_span === 1 ? "lk-filter__half" : "lk-filter__full";
+  const value = draft[key];
+  const id = `lk-filter-${key}`;
+
+  let editor;
+  switch (field.section_type) {
+    case "select_fragment": {
+      const list =
+        typeof field.section_global_select === "string" ? field.section_global_select : "";
+      const options = globalSelects[list] ?? [];
+      const current = options.findIndex((option) => option.select_value === value);
+      editor = (
+        <select
+          id={id}
+          className="os-input"
+          value={current < 0 ? "" : String(current)}
+          onChange={(event) => {
+            const picked = options[Number(event.target.value)];
+            onChange(key, event.target.value === "" || !picked ? null : picked.select_value);
+          }}
+        >
+          <option value="" />
+          {options.map((option, index) => (
+            <option key={index} value={String(index)}>
+              {option.select_label}
+            </option>
+          ))}
+        </select>
+      );
+      break;
+    }
+    case "toggle_fragment":
+      editor = (
+        <input
+          id={id}
+          type="checkbox"
+          className="lk-filter__toggle"
+          checked={value === true}
+          onChange={(event) => {
+            onChange(key, event.target.checked);
+          }}
+        />
+      );
+      break;
+    case "number_fragment":
+      editor = (
+        <input
+          id={id}
+          type="number"
+          className="os-input"
+          value={text(value)}
+          onChange={(event) => {
+            const typed = event.target.value;
+            onChange(key, typed === "" ? null : Number(typed));
+          }}
+        />
+      );
+      break;
+    case "date_range_fragment": {
+      const range = dateRangeInputs(value);
+      return (
+        <div className={`lk-filter__field ${span}`}>
+          <span className="lk-filter__name">{label}</span>
+          <div className="lk-filter__range">
+            <input
+              type="date"
+              className="os-input"
+              aria-label={`${label} from`}
+              placeholder="From"
+              value={range.from}
+              onChange={(event) => {
+                onChange(key, dateRangeValue(event.target.value, range.to || null));
+              }}
+            />
+            <input
+              type="date"
+              className="os-input"
+              aria-label={`${label} to`}
+              placeholder="To"
+              value={range.to}
+              onChange={(event) => {
+                onChange(key, dateRangeValue(range.from || null, event.target.value));
+              }}
+            />
+          </div>
+        </div>
+      );
+    }
+    default:
+      // Text, and the kinds whose own editors come later (autocomplete, url).
+      editor = (
+        <input
+          id={id}
+          className="os-input"
+          value={text(value)}
+          onChange={(event) => {
+            onChange(key, event.target.value);
+          }}
+        />
+      );
+  }
+  return (
+    <div className={`lk-filter__field ${span}`}>
+      <label className="lk-filter__name" htmlFor={id}>
+        {label}
+      </label>
+      {editor}
+    </div>
+  );
+}

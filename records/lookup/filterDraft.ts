@@ -1,0 +1,71 @@
+// The filter overlay's working copy of the filter document: field edits,
+// the sort choice and its direction, and how many filters are active. Every
+// function returns a new copy and leaves the given one alone.
+
+import type { FilterDoc } from "../config/types.ts";
+
+export const SORT_KEY = "lookup_sort_key";
+export const SORT_DIRECTION = "lookup_sort_direction";
+
+function without(draft: FilterDoc, keys: readonly string[]): FilterDoc {
+  return Object.fromEntries(Object.entries(draft).filter(([key]) => !keys.includes(key)));
+}
+
+/** A value that removes its key: null, undefined, empty text or an empty list. */
+export function isEmptyFilterValue(value: unknown): boolean {
+  return (
+    value === null ||
+    value === undefined ||
+    value === "" ||
+    (Array.isArray(value) && value.length === 0)
+  );
+}
+
+/** The copy with one field set; an empty value (or a toggle switched off) removes the key. */
+export function setFilterField(draft: FilterDoc, key: string, value: unknown): FilterDoc {
+  if (isEmptyFilterValue(value) || value === false) return without(draft, [key]);
+  return { ...draft, [key]: value };
+}
+
+/** The chosen direction: 1 ascending, else -1 (also with no sort chosen). */
+export function sortDirectionOf(draft: FilterDoc): 1 | -1 {
+  return draft[SORT_DIRECTION] === 1 ? 1 : -1;
+}
+
+/**
+ * A click on a sort box: a box not chosen becomes the sort, descending; the
+ * chosen box clears the sort.
+ */
+export function toggleSortChoice(draft: FilterDoc, sortKey: string): FilterDoc {
+  if (draft[SORT_KEY] === sortKey) return without(draft, [SORT_KEY, SORT_DIRECTION]);
+  return { ...draft, [SORT_KEY]: sortKey, [SORT_DIRECTION]: -1 };
+}
+
+/** Flips the chosen sort between ascending and descending. */
+export function flipSortDirection(draft: FilterDoc): FilterDoc {
+  return { ...draft, [SORT_DIRECTION]: sortDirectionOf(draft) === 1 ? -1 : 1 };
+}
+
+/** Active filters: every key but the sort direction (so a chosen sort counts as one). */
+export function activeFilterCount(filterDoc: FilterDoc): number {
+  return Object.keys(filterDoc).filter((key) => key !== SORT_DIRECTION).length;
+}
+
+export interface DateRange {
+  from: string | null;
+  to: string | null;
+}
+
+/** A date range field's value: null when both ends are empty. */
+export function dateRangeValue(from: string | null, to: string | null): DateRange | null {
+  const start = from === "" ? null : from;
+  const end = to === "" ? null : to;
+  return start === null && end === null ? null : { from: start, to: end };
+}
+
+/** The date range held under a key, as the two date inputs show it (YYYY-MM-DD). */
+export function dateRangeInputs(value: unknown): { from: string; to: string } {
+  const range = value !== null && typeof value === "object" ? (value as Partial<DateRange>) : {};
+  const day = (text: unknown) => (typeof text === "string" ? text.slice(0, 10) : "");
+  return { from: day(range.from), to: day(range.to) };
+}
