@@ -3,6 +3,7 @@
 // icons from the locked documents.
 
 import { useMemo, useState, type ReactNode } from "react";
+import { Tooltip } from "../../../client/ui/Tooltip.tsx";
 import type { LockedDocs } from "../../config/types.ts";
 import { LockIcon } from "../icons.tsx";
 import { asText, nextSort, sortRows, valueAtPath, type SortState } from "./sorting.ts";
@@ -86,7 +87,6 @@ export function SortableTable<Row>({
                     textAlign: column.align ?? undefined,
                   }}
                   className={column.sortable ? "ui-table__sortable" : undefined}
-                  title={column.sortable ? "Sort" : undefined}
                   onClick={
                     column.sortable
                       ? () => {
@@ -95,11 +95,17 @@ export function SortableTable<Row>({
                       : undefined
                   }
                 >
-                  {column.label}
-                  {column.sortable && (
-                    <span className={`ui-table__arrow${active === null ? " is-faint" : ""}`}>
-                      {active === "asc" ? "↑" : active === "desc" ? "↓" : "–"}
-                    </span>
+                  {column.sortable ? (
+                    <Tooltip text="Sort">
+                      <span>
+                        {column.label}
+                        <span className={`ui-table__arrow${active === null ? " is-faint" : ""}`}>
+                          {active === "asc" ? "↑" : active === "desc" ? "↓" : "–"}
+                        </span>
+                      </span>
+                    </Tooltip>
+                  ) : (
+                    column.label
                   )}
                 </th>
               );
