@@ -1,11 +1,44 @@
+import { useCallback, useState } from "react";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
 import { useSignIn } from "../auth/SignInProvider.tsx";
 import { RealtimeProvider } from "../realtime/RealtimeProvider.tsx";
+import { Shell } from "../shell/Shell.tsx";
 import { SignInScreen } from "../signin/SignInScreen.tsx";
-import { clientStorage, type ClientStorage } from "../storage/index.ts";
+import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
 import { ToastProvider } from "../toast/ToastProvider.tsx";
-import { SignedInView } from "./SignedInView.tsx";
+
+/**
+ * The app mode of the signed-in client: read from storage when the signed-in
+ * tree is first built (`operations` when absent or unreadable); the setter
+ * changes it at once and stores it, ignoring a failed write.
+ */
+export function useAppMode(storage: ClientStorage): [AppMode, (mode: AppMode) => void] {
+  const [mode, setMode] = useState<AppMode>(() => storage.appMode());
+  const change = useCallback(
+    (next: AppMode) => {
+      storage.setAppMode(next);
+      setMode(next);
+    },
+    [storage],
+  );
+  return [mode, change];
+}
+
+function SignedInTree({ storage }: { storage: ClientStorage }) {
+  const [appMode, setAppMode] = useAppMode(storage);
+  return (
+    <WorkSpaceProvider>
+      <ToastProvider>
+        <ConfigProvider surface="vantle" storage={storage}>
+          <RealtimeProvider deps={{ storage }}>
+            <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+          </RealtimeProvider>
+        </ConfigProvider>
+      </ToastProvider>
+    </WorkSpaceProvider>
+  );
+}
 
 /**
  * Chooses between the sign-in screen and the signed-in tree. The signed-in
@@ -16,15 +49,5 @@ import { SignedInView } from "./SignedInView.tsx";
 export function ClientEntry({ storage = clientStorage }: { storage?: ClientStorage }) {
   const { authed } = useSignIn();
   if (!authed) return <SignInScreen surface="vantle" storage={storage} />;
-  return (
-    <WorkSpaceProvider>
-      <ToastProvider>
-        <ConfigProvider surface="vantle" storage={storage}>
-          <RealtimeProvider deps={{ storage }}>
-            <SignedInView storage={storage} />
-          </RealtimeProvider>
-        </ConfigProvider>
-      </ToastProvider>
-    </WorkSpaceProvider>
-  );
+  return <SignedInTree storage={storage} />;
 }

@@ -28,8 +28,6 @@ describe("a signed-in session against the demo server", () => {
 
   const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 10000);
   const textOf = async (css: string) => (await find(css)).getText();
-  const waitText = (css: string, expected: RegExp) =>
-    driver.wait(async () => expected.test(await textOf(css)), 15000, `${css} never matched ${expected}`);
 
   async function post(path: string, body: unknown, token?: string): Promise<Record<string, unknown>> {
     const response = await fetch(server.url + path, {
@@ -40,29 +38,36 @@ describe("a signed-in session against the demo server", () => {
     return (await response.json()) as Record<string, unknown>;
   }
 
-  it("loads the menu and the default lookup, and connects the realtime channel", async () => {
+  // The menu button shows the current lookup's title; the hover menu lists the user's sections.
+  const menuTitle = () => textOf(".os-menu__button");
+  const flagCount = async () => {
+    const counters = await driver.findElements(By.css("[data-testid=counter-flags]"));
+    return counters.length === 0 ? 0 : Number(/^F-(\d+)$/.exec(await counters[0].getText())?.[1]);
+  };
+
+  it("loads the menu and the default lookup", async () => {
     for (const [name, value] of [["email", EMAIL], ["password", PASSWORD]]) {
       await (await find(`input[name=${name}]`)).sendKeys(value);
     }
     await (await find("button.auth-btn")).click();
-    await waitText("[data-testid=lookup]", /^Orders: 25 rows, page 1 of 5$/);
-    await waitText("[data-testid=connection]", /^Realtime: connected/);
+    await driver.wait(async () => (await menuTitle()) === "Orders", 15000, "the default lookup never showed");
   });
 
   it("switches lookup from the menu", async () => {
-    const menu = await find("[data-testid=menu]");
-    await (await menu.findElement(By.xpath(".//button[text()='Locations']"))).click();
-    await waitText("[data-testid=lookup]", /^Locations: 25 rows, page 1 of 3$/);
+    await driver.actions().move({ origin: await find(".os-menu__button") }).perform();
+    const panel = await find(".os-menu__panel");
+    await (await panel.findElement(By.xpath(".//button[text()='Locations']"))).click();
+    await driver.wait(async () => (await menuTitle()) === "Locations", 15000, "the lookup never switched");
   });
 
-  it("shows the flag count pushed after another client flags a record", async () => {
+  it("shows the flag count pushed over the realtime channel after another client flags a record", async () => {
     const token = (await post("api/auth", { email: EMAIL, password: PASSWORD })).accessToken as string;
     const lookup = await post("api/getLookup", { lookup: { lookup_section: "Sales", lookup_entity: "company" } }, token);
     const hits = (lookup.results as { hits: { _id: string; document_flagged?: boolean }[] }).hits;
     const unflagged = hits.find((hit) => hit.document_flagged !== true);
     expect(unflagged).toBeDefined();
-    const before = Number(/Flags (\d+)/.exec(await textOf("[data-testid=counters]"))?.[1]);
+    const before = await flagCount();
     await post("api/crudEdit", { document: { _id: unflagged?._id, document_flagged: true } }, token);
-    await waitText("[data-testid=counters]", new RegExp(`Flags ${before + 1}$`));
+    await driver.wait(async () => (await flagCount()) === before + 1, 15000, "the pushed flag count never showed");
   });
 });

@@ -60,6 +60,8 @@ describe("signing in against the demo server", () => {
 
   it("signs out to an empty sign-in screen on the same environment", async () => {
     const signedIn = await find("[data-testid=signed-in]");
+    // Signing out is the settings overlay's last row; the logo opens it.
+    await (await find("[data-testid=logo]")).click();
     await (await find("[data-testid=sign-out]")).click();
     await driver.wait(until.stalenessOf(signedIn), 10000);
     expect(await (await envButton()).getText()).toBe("local");

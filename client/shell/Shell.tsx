@@ -1,0 +1,67 @@
+// The signed-in frame. When first shown it starts the session's menu load and
+// publishes the session's request function on the shell bridge (withdrawn
+// when it goes away); it then shows the operations shell or the
+// administration shell by the app mode, and switching swaps them at once.
+// The look (theme and font size) lives here so both shells' settings
+// overlays share it.
+
+import { useEffect, useRef, useState, type ComponentType } from "react";
+import { useConfigSelector, useConfigStore } from "../../records/config/ConfigProvider.tsx";
+import { shellBridge } from "../shell-bridge/index.ts";
+import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
+import { ToastStrip } from "../toast/ToastStrip.tsx";
+import { AdminShell } from "./AdminShell.tsx";
+import { createLookSettings } from "./lookSettings.ts";
+import { MainBottomBar } from "./MainBottomBar.tsx";
+import { MainTopBar } from "./MainTopBar.tsx";
+
+// The lookup view is built beside the shell; until its module exists the
+// operations shell shows nothing between the bars.
+const lookupModules = import.meta.glob<{ LookupView?: ComponentType }>(
+  "../../records/lookup/LookupView.tsx",
+  { eager: true },
+);
+const LookupView = Object.values(lookupModules)[0]?.LookupView ?? null;
+
+export interface ShellProps {
+  appMode: AppMode;
+  setAppMode: (mode: AppMode) => void;
+  storage?: ClientStorage;
+}
+
+function LookupSlot() {
+  const entity = useConfigSelector((state) => state.lookupDoc.lookup_entity);
+  const hasLookup = entity !== undefined && entity !== "";
+  return (
+    <main className="shell-content" data-testid="lookup-slot">
+      {hasLookup && LookupView && <LookupView />}
+    </main>
+  );
+}
+
+export function Shell({ appMode, setAppMode, storage = clientStorage }: ShellProps) {
+  const { initConfig, postFetch } = useConfigStore();
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void initConfig();
+  }, [initConfig]);
+  // Code outside the view tree (window placement's snapshot openers, the
+  // realtime channel) reaches the session's request function through the bridge.
+  useEffect(() => shellBridge.publish({ postFetch }), [postFetch]);
+  const [look] = useState(() => createLookSettings(storage, document.documentElement));
+
+  if (appMode === "admin") {
+    return <AdminShell storage={storage} look={look} appMode={appMode} setAppMode={setAppMode} />;
+  }
+  return (
+    <div className="window-shell" data-testid="signed-in" data-mode="operations">
+      <MainTopBar storage={storage} look={look} appMode={appMode} setAppMode={setAppMode} />
+      <LookupSlot />
+      <MainBottomBar />
+      {/* The floating-window layer takes its place here. */}
+      <ToastStrip />
+    </div>
+  );
+}
