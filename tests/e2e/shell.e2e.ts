@@ -1,0 +1,197 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
+
+import {
+  type App,
+  type DemoServer,
+  type Display,
+  findWindow,
+  launchApp,
+  startDemoServer,
+  startDisplay,
+  waitFor,
+  xdotool,
+} from "./harness";
+
+const EMAIL = "demo@vantle.test";
+const PASSWORD = "vantle-demo";
+
+// The application shell in the real web view: the settings overlay's look
+// (kept across a reload), the dock columns, the administration mode and the
+// window controls through the host.
+describe("the application shell", () => {
+  let display: Display;
+  let server: DemoServer;
+  let app: App;
+  let driver: WebDriver;
+
+  beforeAll(async () => {
+    [display, server] = await Promise.all([startDisplay({ windowManager: true }), startDemoServer()]);
+    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    driver = app.driver;
+  });
+  afterAll(async () => {
+    await app?.close();
+    await server?.close();
+    await display?.close();
+  });
+
+  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 10000);
+  const click = async (css: string) => (await find(css)).click();
+  const textOf = async (css: string) => (await find(css)).getText();
+  const storage = (key: string) => driver.executeScript<string | null>(`return localStorage.getItem(arguments[0])`, key);
+  const absent = async (css: string) => (await driver.findElements(By.css(css))).length === 0;
+  const rootStyle = () =>
+    driver.executeScript<{ theme: string | null; fontSize: string }>(
+      `const root = document.documentElement;
+       return { theme: root.getAttribute("data-theme"), fontSize: root.style.getPropertyValue("--font-size") };`,
+    );
+
+  // Moves the pointer off and onto the element, so it enters it even when a
+  // control at the same place was hovered before.
+  async function hover(css: string): Promise<void> {
+    const element = await find(css);
+    await driver.actions().move({ x: 600, y: 400 }).move({ origin: element }).perform();
+  }
+
+  async function openSettings(): Promise<void> {
+    await click("[data-testid=logo]");
+    await find("[data-testid=settings]");
+  }
+
+  async function closeSettings(): Promise<void> {
+    await (await find("[data-testid=settings]")).findElement(By.xpath(".//button[contains(., 'Back')]")).click();
+    await driver.wait(async () => absent("[data-testid=settings]"), 5000);
+  }
+
+  it("signs in to the operations shell with the environment tag and the menu's title", async () => {
+    for (const [name, value] of [
+      ["email", EMAIL],
+      ["password", PASSWORD],
+    ]) {
+      await (await find(`input[name=${name}]`)).sendKeys(value);
+    }
+    await click("button.auth-btn");
+    await find("[data-testid=signed-in][data-mode=operations]");
+    expect(await textOf("[data-testid=env-tag]")).toBe("local");
+    await driver.wait(async () => (await textOf(".os-menu__button")) === "Orders", 15000);
+  });
+
+  it("chooses a lookup from the hover menu", async () => {
+    await hover(".os-menu__button");
+    const panel = await find(".os-menu__panel");
+    // (WebKit's driver reads no text from the inverted entry; its content is what counts.)
+    expect(await (await panel.findElement(By.css(".is-active"))).getAttribute("textContent")).toBe("Orders");
+    await (await panel.findElement(By.xpath(".//button[text()='Locations']"))).click();
+    await driver.wait(async () => (await textOf(".os-menu__button")) === "Locations", 15000);
+    expect(await absent(".os-menu__panel")).toBe(true);
+  });
+
+  it("switches the theme and font size, and keeps both after a reload", async () => {
+    await openSettings();
+    const fontRow = await find("[data-testid=settings-font-size]");
+    expect(await fontRow.getText()).toContain("Normal");
+    await click("[data-testid=settings-theme]");
+    await fontRow.click();
+    expect(await fontRow.getText()).toContain("Small");
+    expect(await rootStyle()).toEqual({ theme: "dark", fontSize: "10px" });
+    expect([await storage("theme"), await storage("fontSize")]).toEqual(["dark", "10px"]);
+
+    await driver.navigate().refresh();
+    await find("[data-testid=signed-in]");
+    expect(await rootStyle()).toEqual({ theme: "dark", fontSize: "10px" });
+    const logo = await (await find("[data-testid=logo] img")).getAttribute("src");
+    expect(logo).toContain("logo_box_dark");
+    await openSettings();
+    expect(await textOf("[data-testid=settings-font-size]")).toContain("Small");
+
+    await click("[data-testid=settings-theme]");
+    await click("[data-testid=settings-font-size]");
+    await click("[data-testid=settings-font-size]");
+    expect(await rootStyle()).toEqual({ theme: null, fontSize: "11px" });
+    expect([await storage("theme"), await storage("fontSize")]).toEqual(["light", "11px"]);
+    await closeSettings();
+  });
+
+  it("changes the dock capacity from the Columns row", async () => {
+    await openSettings();
+    const row = await find("[data-testid=settings-columns]");
+    const labels = ["1 Column", "2 Columns", "3 Columns"];
+    // Nothing stored means 1 (two columns).
+    const capacity = Number((await storage("os_dock_capacity")) ?? 1);
+    expect(await row.getText()).toContain(labels[capacity]);
+    for (const step of [1, 2, 3]) {
+      const next = (capacity + step) % 3;
+      await row.click();
+      await driver.wait(async () => (await row.getText()).endsWith(labels[next]), 5000);
+      expect(await storage("os_dock_capacity")).toBe(String(next));
+    }
+    await closeSettings();
+  });
+
+  it("switches to administration mode and back, restoring the stored route", async () => {
+    const lookupTitle = await textOf(".os-menu__button");
+    await openSettings();
+    await click("[data-testid=settings-mode-admin]");
+    await find("[data-testid=signed-in][data-mode=admin]");
+    expect(await absent("[data-testid=settings]")).toBe(true);
+    expect(await storage("os_app_mode")).toBe("admin");
+    expect(await textOf("[data-testid=admin-view]")).toBe("System");
+    expect(await absent("[data-testid=counter-flags]")).toBe(true);
+
+    await hover(".os-menu__button");
+    await (await (await find(".os-menu__panel")).findElement(By.xpath(".//button[text()='Modeling']"))).click();
+    await driver.wait(async () => (await textOf("[data-testid=admin-view]")) === "Modeling", 5000, "no Modeling view");
+    expect(await storage("os_admin_route")).toBe("modeling");
+
+    await openSettings();
+    expect(await absent("[data-testid=settings-columns]")).toBe(true);
+    await click("[data-testid=settings-mode-operations]");
+    await find("[data-testid=signed-in][data-mode=operations]");
+    await driver.wait(async () => (await textOf(".os-menu__button")) === lookupTitle, 5000, "no lookup title");
+
+    await openSettings();
+    await click("[data-testid=settings-mode-admin]");
+    expect(await textOf("[data-testid=admin-view]")).toBe("Modeling");
+    await openSettings();
+    await click("[data-testid=settings-mode-operations]");
+    await find("[data-testid=signed-in][data-mode=operations]");
+  });
+
+  const isFullscreen = async () => (await app.invoke("plugin:window|is_fullscreen")).value === true;
+
+  it("toggles full screen with the Maximize control", async () => {
+    expect(await isFullscreen()).toBe(false);
+    await click("[data-testid=win-maximize]");
+    await waitFor(isFullscreen);
+    await click("[data-testid=win-maximize]");
+    await waitFor(async () => !(await isFullscreen()));
+  });
+
+  it("minimises the window with the Minimize control", async () => {
+    // A WebDriver click waits for the page to paint again, which a minimised
+    // window never does; the button is clicked from the page instead.
+    await driver.executeScript("arguments[0].click()", await find("[data-testid=win-minimize]"));
+    await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === true);
+    const window = findWindow(display, "Vantle");
+    expect(window).not.toBeNull();
+    xdotool(display, "windowactivate", window!.id);
+    await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === false);
+  });
+
+  it("closes the window with the Close control", async () => {
+    // The window may be gone before the driver answers the click, which then
+    // fails in one of several ways; what counts is that the window goes.
+    await click("[data-testid=win-close]").catch(() => undefined);
+    // A window that goes between the search and the geometry query makes the
+    // query fail; the next look finds it gone.
+    const gone = () => {
+      try {
+        return findWindow(display, "Vantle") === null;
+      } catch {
+        return false;
+      }
+    };
+    await waitFor(gone, 10000);
+  });
+});
