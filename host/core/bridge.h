@@ -70,6 +70,8 @@ std::vector<Command> program_commands();
 std::vector<Command> platform_commands();
 // The six native-support commands (part of the program's commands).
 std::vector<Command> native_support_commands();
+// The updater's check and download-and-install (part of the platform commands).
+std::vector<Command> updater_commands();
 
 class Bridge {
  public:

@@ -117,7 +117,7 @@ TEST_F(BridgeTest, invalid_args_name_the_argument_and_the_command) {
   const Case cases[] = {
       {{{"cmd", "export_report_pdf"},
         {"args", {{"title", "R"}, {"pageWidthPx", "wide"}, {"pageHeightPx", 1100}, {"images", Json::array()}}}},
-       "invalid args `pageWidthPx` for command `export_report_pdf`: invalid type: string \"wide\", expected a number"},
+       "invalid args `pageWidthPx` for command `export_report_pdf`: invalid type: string \"wide\", expected u32"},
       {{{"cmd", "read_file_bytes"}, {"args", Json::object()}},
        "invalid args `path` for command `read_file_bytes`: "},
       {{{"cmd", "read_file_bytes"}, {"args", {{"path", 7}}}},
@@ -222,7 +222,7 @@ TEST_F(BridgeTest, read_file_bytes_failures_send_nothing) {
 }
 
 TEST_F(BridgeTest, not_yet_built_commands_answer_a_clear_error) {
-  for (const char* name : {"plugin:updater|check"})
+  for (const char* name : {"plugin:updater|download", "plugin:updater|install"})
     EXPECT_NE(error_of({{"cmd", name}}).find("not available yet"), std::string::npos) << name;
 }
 

@@ -236,7 +236,9 @@ std::vector<Command> platform_commands() {
                                   return answer_null();
                                 }));
 
-  for (const char* name : {"check", "download", "install", "download_and_install"})
+  for (auto& c : updater_commands()) t.push_back(std::move(c));
+  // The separate download and install steps are granted but not used by the interface.
+  for (const char* name : {"download", "install"})
     t.push_back(not_yet<NoArgs>(std::string("plugin:updater|") + name, RunsOn::kWorker));
   return t;
 }
