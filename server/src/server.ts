@@ -17,6 +17,7 @@ import { stderrLogger, type Logger } from "./logger";
 import { LookupStore } from "./lookups/store";
 import { OrgState } from "./realtime/orgState";
 import { attachRealtime, type Realtime } from "./realtime/realtime";
+import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
 
@@ -71,6 +72,8 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
 
     const http = createServer();
     const realtime = attachRealtime(http, tokens, log);
+    const org = new OrgState(records, realtime);
+    for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,
       tokens,
@@ -78,7 +81,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
       realtime,
-      org: new OrgState(records, realtime),
+      org,
       transaction: (work) => db.transaction(work)(),
       log,
       now: () => new Date(),

@@ -57,12 +57,14 @@ async function settle({ socket, events }: { socket: Socket; events: [string, any
 const named = (events: [string, any][], name: string) =>
   events.filter(([event]) => event === name).map(([, payload]) => payload);
 
-/** The newest order that has lines. */
+/** The newest order that has lines and no flag. */
 async function firstOrder(): Promise<any> {
   const lookup = await call("api/getLookup", {
     lookup: { lookup_section: "Sales", lookup_entity: "order" },
   });
-  const id = lookup.body.results.hits.find((hit: any) => hit.order_lines.length > 0)._id;
+  const id = lookup.body.results.hits.find(
+    (hit: any) => hit.order_lines.length > 0 && hit.document_flagged !== true,
+  )._id;
   const fetched = await call("api/crudFetch", { document_id: id, entity: "order" });
   expect(fetched.status).toBe(200);
   return fetched.body;
@@ -372,21 +374,23 @@ describe("pushes after a save", () => {
   it("tells everyone when a record's flag changes, with the new flag count", async () => {
     const watcher = await client(await server.signIn("levi.crawford@vantle.test"));
     const order = await firstOrder();
+    expect(order.document_flagged).not.toBe(true);
+    const before = (await call("api/userConfig", {})).body.flagCount as number;
     await call("api/crudEdit", { document: { ...asSent(order), document_flagged: true } });
     await settle(watcher);
     expect(named(watcher.events, "emitAllUpdate")).toEqual([
       { updateName: "flaggedDocs", updateDoc: { [order._id]: true } },
-      { updateName: "flagCount", updateDoc: 1 },
+      { updateName: "flagCount", updateDoc: before + 1 },
     ]);
-    expect((await call("api/userConfig", {})).body.flagCount).toBe(1);
+    expect((await call("api/userConfig", {})).body.flagCount).toBe(before + 1);
 
     // A socket joining later is told the current count and locks at once.
     const late = await client(token);
     await late.socket.emitWithAck("join-user", {});
-    expect(named(late.events, "emitAllUpdate")).toEqual([
-      { updateName: "flagCount", updateDoc: 1 },
-      { updateName: "lockedDocs", updateDoc: {} },
-    ]);
+    const [count, locks] = named(late.events, "emitAllUpdate");
+    expect(count).toEqual({ updateName: "flagCount", updateDoc: before + 1 });
+    expect(locks.updateName).toBe("lockedDocs");
+    expect(Object.keys(locks.updateDoc)).toHaveLength(3);
     await call("api/crudEdit", { document: { ...asSent(order), document_flagged: false } });
   });
 });

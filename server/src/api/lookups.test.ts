@@ -52,7 +52,8 @@ describe("user configuration", () => {
       select_label: "Draft",
     });
     expect(config.dropRules.order.order_lines.order).toEqual({ drop_transfer_key: "order_lines" });
-    expect(config).toMatchObject({ linkCount: 0, reminderCount: 0, flagCount: 0 });
+    expect(config).toMatchObject({ linkCount: 0, reminderCount: 0 });
+    expect(config.flagCount).toBeGreaterThan(0);
     expect(config.currentUserId).toBe(config.user.id);
   });
 
@@ -113,6 +114,40 @@ describe("getLookup", () => {
     const other = await server.signIn("savannah.sutton@vantle.test");
     const reply = await call("api/getLookup", { lookup: mine.lookupDoc }, other);
     expect(reply.status).toBe(404);
+  });
+});
+
+describe("the demo lookups", () => {
+  it("list contacts over several pages with a next-contact column, filter and sort", async () => {
+    const { lookupDoc, tableColumns, results } = await open("contact", "Sales");
+    expect(results.hits_pages).toBeGreaterThanOrEqual(5);
+    expect(tableColumns).toContainEqual(
+      expect.objectContaining({
+        table_column_key: "contact_next_contact",
+        table_column_type: "next_contact",
+      }),
+    );
+    const from = new Date(Date.now() - 2 * 24 * 60 * 60 * 1000).toISOString();
+    const update = await applyFilter(lookupDoc, {
+      contact_next_contact: { from, to: null },
+      lookup_sort_key: "contact_next_contact",
+      lookup_sort_direction: 1,
+    });
+    expect(update.status).toBe(200);
+    const page = (await call("api/getLookup", { lookup: update.body.lookupDoc })).body;
+    const times = page.results.hits.map((h: any) => Date.parse(h.contact_next_contact));
+    expect(times.length).toBeGreaterThan(0);
+    expect(times.every((t: number) => t >= Date.parse(from))).toBe(true);
+    expect([...times].sort((a, b) => a - b)).toEqual(times);
+    await applyFilter(update.body.lookupDoc, {}, true);
+  });
+
+  it("show status tags in colours of the shared palette", async () => {
+    const { tableColumns } = await open("order", "Sales");
+    const status = tableColumns.find((c: any) => c.table_column_type === "status_tag");
+    for (const color of Object.values(status.tile_table_tag_colors)) {
+      expect(color).toMatch(/^os-bg--(red|orange|yellow|green|blue|purple|gray)$/);
+    }
   });
 });
 

@@ -46,6 +46,7 @@ export const ENTITIES = {
       contact_phone: "text",
       contact_title: "text",
       contact_company: "id",
+      contact_next_contact: "date",
     },
   },
   location: {

@@ -108,6 +108,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       contact_email: text(),
       contact_phone: text(),
       contact_notes: text(),
+      contact_next_contact: { kind: "date" },
       contact_company: { kind: "ref", ref: "company" },
     },
     related: { contact_orders: { entity: "order", field: "order_contact" } },

@@ -86,6 +86,30 @@ describe("generateSeed", () => {
     }
   });
 
+  it("gives the contacts lookup several pages, and most contacts a next contact around the seeding day", () => {
+    const seededAt = new Date(Date.UTC(2027, 0, 10, 15, 0));
+    const contacts = generateSeed({ demoEmail: "demo@vantle.test", seededAt })
+      .records.filter((r) => r.entity === "contact")
+      .map((r) => r.record);
+    expect(contacts.length).toBeGreaterThan(125);
+    const next = contacts
+      .map((c) => c.contact_next_contact)
+      .filter((value): value is string => typeof value === "string")
+      .map((value) => Date.parse(value) - seededAt.getTime());
+    expect(next.length).toBeGreaterThan(contacts.length / 2);
+    const day = 24 * 60 * 60 * 1000;
+    expect(next.some((offset) => offset < 0)).toBe(true);
+    expect(next.some((offset) => offset >= 0 && offset < 60 * 60 * 1000)).toBe(true);
+    expect(next.some((offset) => offset > 2 * day)).toBe(true);
+    expect(next.every((offset) => offset > -7 * day && offset < 22 * day)).toBe(true);
+  });
+
+  it("flags a few companies, contacts and orders", () => {
+    const flagged = data.records.filter((r) => r.record.document_flagged === true);
+    expect(new Set(flagged.map((r) => r.entity))).toEqual(new Set(["company", "contact", "order"]));
+    expect(flagged.length).toBeLessThan(data.records.length / 10);
+  });
+
   it("never gives a second account the configured demo email", () => {
     const staffEmail = data.users[1]!.email;
     const emails = generateSeed({ demoEmail: staffEmail.toUpperCase() }).users.map((u) =>

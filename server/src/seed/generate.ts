@@ -21,8 +21,13 @@ import { createRandom, type Random } from "./random";
  */
 export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
-export const SEED_VERSION = 2;
+export const SEED_VERSION = 3;
 const SEED = 20261130;
+/**
+ * The second pass (more contacts, follow-up dates, flags) draws from a
+ * generator of its own, so the records of the first pass stay as they were.
+ */
+const FOLLOW_UP_SEED = SEED + 1;
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 /** Address book domain of the organisation's own staff. */
@@ -31,6 +36,12 @@ const STAFF_DOMAIN = "vantle.test";
 export interface SeedOptions {
   /** Email of the account the demo credentials sign in to. */
   demoEmail: string;
+  /**
+   * When the data set is seeded. Follow-up dates (`contact_next_contact`)
+   * lie around it, so a fresh demo has overdue, due and coming calls;
+   * SEED_BASE_DATE when not given.
+   */
+  seededAt?: Date;
 }
 
 export interface SeedRecord {
@@ -283,7 +294,86 @@ export function generateSeed(options: SeedOptions): SeedData {
     });
   });
 
+  addFollowUps(
+    createRandom(FOLLOW_UP_SEED),
+    ids,
+    companies.map((parts) => ({
+      ...parts,
+      number: String(parts.company.document_number).slice(2),
+      orders: out
+        .filter((r) => r.entity === "order" && r.record.order_company === parts.company._id)
+        .map((r) => r.record),
+    })),
+    add,
+    (options.seededAt ?? SEED_BASE_DATE).getTime(),
+  );
+
   return { users, records: out };
+}
+
+/**
+ * The second pass: more contacts per company (so the contacts lookup runs
+ * over several pages), a next-contact date on most contacts (from a few
+ * days overdue to three weeks ahead of the seeding moment, some within the
+ * hour), and flags on a few companies, contacts and orders.
+ */
+function addFollowUps(
+  random: Random,
+  ids: IdSource,
+  companies: {
+    company: StoredRecord;
+    contacts: StoredRecord[];
+    number: string;
+    orders: StoredRecord[];
+  }[],
+  add: (entity: EntityName, record: StoredRecord) => StoredRecord,
+  seededAt: number,
+): void {
+  const HOUR_MS = 60 * 60 * 1000;
+  for (const { company, contacts, number } of companies) {
+    const domain = String(company.company_email).replace(/^info@/, "");
+    const phoneArea = /^\((\d{3})\)/.exec(String(company.company_phone))?.[1] ?? "615";
+    for (let c = contacts.length, n = contacts.length + random.int(3, 5); c < n; c++) {
+      const [first, last] = [random.pick(FIRST_NAMES), random.pick(LAST_NAMES)];
+      contacts.push(
+        add("contact", {
+          ...base(
+            ids.next(),
+            `${first} ${last}`,
+            `P-${number}-${c + 1}`,
+            Date.parse(String(company.created_at)) + random.int(30, 180) * DAY_MS,
+          ),
+          contact_first_name: first,
+          contact_last_name: last,
+          contact_title: random.pick(CONTACT_TITLES),
+          contact_email: `${slug(first)}.${slug(last)}@${domain}`,
+          contact_phone: phone(random, phoneArea),
+          contact_company: company._id,
+        }),
+      );
+    }
+  }
+  for (const { company, contacts, orders } of companies) {
+    for (const contact of contacts) {
+      if (random.chance(0.75)) {
+        // Whole quarter hours: a third overdue, a few within the hour, the
+        // rest over the next three weeks.
+        const roll = random.float(0, 1);
+        const offsetHours =
+          roll < 0.3
+            ? -random.int(1, 6 * 24)
+            : roll < 0.4
+              ? random.int(0, 3) / 4
+              : random.int(2, 21 * 24);
+        const quarter = 15 * 60 * 1000;
+        const at = Math.round((seededAt + offsetHours * HOUR_MS) / quarter) * quarter;
+        contact.contact_next_contact = iso(at);
+      }
+      if (random.chance(0.06)) contact.document_flagged = true;
+    }
+    if (random.chance(0.2)) company.document_flagged = true;
+    for (const order of orders) if (random.chance(0.05)) order.document_flagged = true;
+  }
 }
 
 /** Record ids: 24 hexadecimal digits, never repeated within one data set. */

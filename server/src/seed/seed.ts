@@ -31,7 +31,7 @@ export async function seedIfEmpty(
   now: Date,
 ): Promise<boolean> {
   if (stores.users.count() > 0 || stores.records.count() > 0) return false;
-  const data = generateSeed({ demoEmail: account.email });
+  const data = generateSeed({ demoEmail: account.email, seededAt: now });
   const hashes = await Promise.all(data.users.map(() => hashPassword(account.password)));
   const stamp = now.toISOString();
   stores.db.transaction(() => {

@@ -121,6 +121,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       autocomplete("contact_company", "Company", "company"),
       text("contact_email", "Email"),
       text("contact_phone", "Phone"),
+      date("contact_next_contact", "Next contact", true),
       textarea("contact_notes", "Notes"),
       sectionBreak(),
       tabs([{ label: "Orders", value: "contact_orders" }]),
