@@ -5,8 +5,9 @@
 // The look (theme and font size) lives here so both shells' settings
 // overlays share it.
 
-import { useEffect, useRef, useState, type ComponentType } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useConfigSelector, useConfigStore } from "../../records/config/ConfigProvider.tsx";
+import { LookupView } from "../../records/lookup/LookupView.tsx";
 import { shellBridge } from "../shell-bridge/index.ts";
 import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
 import { ToastStrip } from "../toast/ToastStrip.tsx";
@@ -15,26 +16,18 @@ import { createLookSettings } from "./lookSettings.ts";
 import { MainBottomBar } from "./MainBottomBar.tsx";
 import { MainTopBar } from "./MainTopBar.tsx";
 
-// The lookup view is built beside the shell; until its module exists the
-// operations shell shows nothing between the bars.
-const lookupModules = import.meta.glob<{ LookupView?: ComponentType }>(
-  "../../records/lookup/LookupView.tsx",
-  { eager: true },
-);
-const LookupView = Object.values(lookupModules)[0]?.LookupView ?? null;
-
 export interface ShellProps {
   appMode: AppMode;
   setAppMode: (mode: AppMode) => void;
   storage?: ClientStorage;
 }
 
-function LookupSlot() {
+function LookupSlot({ storage }: { storage: ClientStorage }) {
   const entity = useConfigSelector((state) => state.lookupDoc.lookup_entity);
   const hasLookup = entity !== undefined && entity !== "";
   return (
     <main className="shell-content" data-testid="lookup-slot">
-      {hasLookup && LookupView && <LookupView />}
+      {hasLookup && <LookupView storage={storage} />}
     </main>
   );
 }
@@ -58,7 +51,7 @@ export function Shell({ appMode, setAppMode, storage = clientStorage }: ShellPro
   return (
     <div className="window-shell" data-testid="signed-in" data-mode="operations">
       <MainTopBar storage={storage} look={look} appMode={appMode} setAppMode={setAppMode} />
-      <LookupSlot />
+      <LookupSlot storage={storage} />
       <MainBottomBar />
       {/* The floating-window layer takes its place here. */}
       <ToastStrip />
