@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/http_client.h"
+#include "core/update_manifest.h"
 #include "core/result.h"
 #include "core/updater_settings.h"
 

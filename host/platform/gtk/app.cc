@@ -13,6 +13,7 @@
 #include "core/identity.h"
 #include "core/native_support_state.h"
 #include "core/settings.h"
+#include "core/updater.h"
 #include "core/updater_settings.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/drop.h"
@@ -56,6 +57,8 @@ struct Host {
   GioOpener opener;
   std::unique_ptr<GtkProcessControl> process;
   std::unique_ptr<EventHub> events;
+  CurlHttpClient http;
+  std::unique_ptr<Updater> update_service;
   // Created with the window:
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
@@ -149,6 +152,7 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.events = host->events.get();
   services.chosen = &host->chosen;
   services.native_support = &host->native_support;
+  services.updater = host->update_service.get();
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
 
   auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener});
@@ -193,7 +197,10 @@ int run_host() {
   auto updater = compiled_updater_settings();
   if (!updater.ok()) fatal(updater.error().message());
   host->updater = std::move(updater).value();
-  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line);
+  const std::string executable = own_executable_path();
+  host->update_service = std::make_unique<Updater>(host->updater, std::string(identity::kVersion),
+                                                   std::string(update_target()), executable, host->http);
+  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, executable);
   host->events = std::make_unique<EventHub>(host->main_thread);
   // 4. The command table is built with the window (it needs the window's services).
   // 6. Menu and services once GTK is up; 7. the window on activation.

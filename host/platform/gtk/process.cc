@@ -25,12 +25,21 @@ std::vector<std::string> own_command_line() {
   return args;
 }
 
+std::string own_executable_path() {
+  std::string path(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return "/proc/self/exe";
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}
+
 void GtkProcessControl::restart() {
   std::vector<char*> argv;
   for (auto& a : argv_) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
+  // The path, not /proc/self/exe: after an update that names the replaced file.
+  ::execv(executable_.c_str(), argv.data());
   std::fprintf(stderr, "vantle: restart failed: %s\n", os_error_text(errno).c_str());
 }
 

@@ -13,7 +13,10 @@ namespace vantle::gtk {
 
 class GtkProcessControl final : public ProcessControl {
  public:
-  GtkProcessControl(GApplication* app, std::vector<std::string> argv) : app_(app), argv_(std::move(argv)) {}
+  // `executable` is what a restart runs: the program's file as it was found at
+  // start-up, so that a restart after an update runs the new file in its place.
+  GtkProcessControl(GApplication* app, std::vector<std::string> argv, std::string executable)
+      : app_(app), argv_(std::move(argv)), executable_(std::move(executable)) {}
   void restart() override;
   void exit(int code) override;
   int exit_code() const { return exit_code_; }
@@ -21,10 +24,14 @@ class GtkProcessControl final : public ProcessControl {
  private:
   GApplication* app_;
   std::vector<std::string> argv_;
+  std::string executable_;
   int exit_code_ = 0;
 };
 
 // The command line of this process, read from /proc/self/cmdline.
 std::vector<std::string> own_command_line();
+
+// The absolute path of this program's file (from /proc/self/exe).
+std::string own_executable_path();
 
 }  // namespace vantle::gtk
