@@ -63,6 +63,54 @@ std::optional<bool> ArgReader::boolean(const char* key) {
   return v->get<bool>();
 }
 
+std::optional<std::uint32_t> ArgReader::u32(const char* key) {
+  const Json* v = field(key, Json::value_t::number_float, "u32");
+  if (!v) return std::nullopt;
+  if (v->is_number_float()) {
+    fail(key, "invalid type: " + describe_json(*v) + ", expected u32");
+    return std::nullopt;
+  }
+  if (v->is_number_integer() && (v->get<std::int64_t>() < 0 || v->get<std::int64_t>() > 0xffffffffLL)) {
+    fail(key, "invalid value: " + describe_json(*v) + ", expected u32");
+    return std::nullopt;
+  }
+  if (v->is_number_unsigned() && v->get<std::uint64_t>() > 0xffffffffULL) {
+    fail(key, "invalid value: " + describe_json(*v) + ", expected u32");
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v->get<std::uint64_t>());
+}
+
+std::optional<std::vector<std::vector<std::uint8_t>>> ArgReader::byte_arrays(const char* key) {
+  const Json* v = field(key, Json::value_t::array, "a sequence");
+  if (!v) return std::nullopt;
+  std::vector<std::vector<std::uint8_t>> arrays;
+  arrays.reserve(v->size());
+  for (const Json& item : *v) {
+    if (!item.is_array()) {
+      fail(key, "invalid type: " + describe_json(item) + ", expected a sequence");
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(item.size());
+    for (const Json& byte : item) {
+      if (!byte.is_number_integer()) {
+        fail(key, "invalid type: " + describe_json(byte) + ", expected u8");
+        return std::nullopt;
+      }
+      // Unsigned JSON numbers read as signed wrap negative, so one test covers both.
+      const std::int64_t b = byte.is_number_unsigned() && byte.get<std::uint64_t>() > 255 ? 256 : byte.get<std::int64_t>();
+      if (b < 0 || b > 255) {
+        fail(key, "invalid value: " + describe_json(byte) + ", expected u8");
+        return std::nullopt;
+      }
+      bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+    arrays.push_back(std::move(bytes));
+  }
+  return arrays;
+}
+
 std::optional<Json> ArgReader::value(const char* key) {
   if (failure_) return std::nullopt;
   if (!args_.is_object() || !args_.contains(key) || args_.at(key).is_null()) {

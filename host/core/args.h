@@ -7,8 +7,10 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 
@@ -23,6 +25,10 @@ class ArgReader {
   std::optional<std::string> text(const char* key);
   std::optional<double> number(const char* key);
   std::optional<bool> boolean(const char* key);
+  // An integer from 0 to 2^32 - 1.
+  std::optional<std::uint32_t> u32(const char* key);
+  // A list of byte arrays, each a list of integers from 0 to 255.
+  std::optional<std::vector<std::vector<std::uint8_t>>> byte_arrays(const char* key);
   // Any JSON value but null.
   std::optional<Json> value(const char* key);
 

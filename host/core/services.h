@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,22 @@ class WindowControl {
   virtual double scale_factor() = 0;
 };
 
-// The native file-open dialog.
+// What the save panel shows.
+struct SaveFileRequest {
+  std::string title;           // the panel's title
+  std::string filter_name;     // the one file-type filter, e.g. "PDF"
+  std::string extension;       // its single extension, without the dot, e.g. "pdf"
+  std::string suggested_name;  // put in the name field; no folder is preset
+};
+
+// The native file dialogs.
 class FileDialog {
  public:
   virtual ~FileDialog() = default;
+  // Main thread. Shows the save panel, modal to the application and not
+  // attached to the window, and returns when the user is done: the chosen
+  // path (file-system bytes, possibly not UTF-8), or nullopt when cancelled.
+  virtual std::optional<std::string> save_file(const SaveFileRequest& request) = 0;
   // Shows the dialog and blocks the calling worker thread until the user is
   // done; the dialog itself runs on the main thread. An empty list means the
   // user cancelled. Must not be called on the main thread.

@@ -75,6 +75,12 @@ class FakeDialog final : public FileDialog {
     shown_title = title;
     return answer;
   }
+  std::optional<std::string> save_answer;  // nullopt: the user cancels
+  std::vector<SaveFileRequest> save_requests;
+  std::optional<std::string> save_file(const SaveFileRequest& request) override {
+    save_requests.push_back(request);
+    return save_answer;
+  }
 };
 
 class FakeOpener final : public Opener {

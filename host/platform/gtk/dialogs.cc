@@ -43,6 +43,27 @@ void GtkFileDialog::open(const std::string& title, std::shared_ptr<Pending> pend
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+std::optional<std::string> GtkFileDialog::save_file(const SaveFileRequest& request) {
+  // No parent: the panel is modal to the application, not a sheet of the window.
+  GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  GtkFileFilter* filter = gtk_file_filter_new();  // floating; the chooser takes it
+  gtk_file_filter_set_name(filter, request.filter_name.c_str());
+  gtk_file_filter_add_pattern(filter, ("*." + request.extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);
+  gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
+  // Runs a nested main loop until the user is done; the command is synchronous.
+  const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get()));
+  if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
+  GCharPtr path(gtk_file_chooser_get_filename(chooser));
+  if (!path) return std::nullopt;
+  return std::string(path.get());
+}
+
 void GtkFileDialog::on_response(GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
   auto* raw = static_cast<Pending*>(data);
   GtkFileDialog* owner = raw->owner;

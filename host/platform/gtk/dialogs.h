@@ -18,6 +18,7 @@ class GtkFileDialog final : public FileDialog {
   ~GtkFileDialog() override;
 
   std::vector<std::string> pick_files(const std::string& title) override;
+  std::optional<std::string> save_file(const SaveFileRequest& request) override;
 
  private:
   struct Pending;
