@@ -1,0 +1,127 @@
+// @vitest-environment happy-dom
+
+import { act } from "react";
+import { createRoot } from "react-dom/client";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
+import { createConfigStore } from "../../records/config/configStore.ts";
+import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
+import { createPlacementStore } from "../../records/placement/placementStore.ts";
+import { SignInProvider } from "../auth/SignInProvider.tsx";
+import { createSignInState } from "../auth/signInState.ts";
+import { shellBridge } from "../shell-bridge/index.ts";
+import { createClientStorage, memoryStore, type AppMode } from "../storage/index.ts";
+import { ToastProvider } from "../toast/ToastProvider.tsx";
+import { Shell } from "./Shell.tsx";
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
+}
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+const unmounts: (() => void)[] = [];
+afterEach(() => {
+  for (const unmount of unmounts.splice(0)) unmount();
+});
+
+function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
+  const storage = createClientStorage(() => memoryStore(stored));
+  // The menu load never answers: the frame is what is under test.
+  const postFetch = vi.fn(() => new Promise<never>(() => undefined));
+  const config = createConfigStore({ postFetch });
+  const container = document.createElement("div");
+  const root = createRoot(container);
+  const render = (appMode: AppMode) => {
+    act(() => {
+      root.render(
+        <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
+          <WorkSpaceProvider store={createPlacementStore({ storage })}>
+            <ToastProvider>
+              <ConfigProvider surface="vantle" storage={storage} store={config}>
+                <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
+              </ConfigProvider>
+            </ToastProvider>
+          </WorkSpaceProvider>
+        </SignInProvider>,
+      );
+    });
+  };
+  render(mode);
+  const unmount = () => {
+    act(() => {
+      root.unmount();
+    });
+  };
+  unmounts.push(unmount);
+  const text = (testId: string) => container.querySelector(`[data-testid=${testId}]`)?.textContent;
+  return { container, postFetch, config, render, unmount, text };
+}
+
+describe("Shell", () => {
+  it("loads the menu once and publishes the session's request function while it exists", () => {
+    const { postFetch, config, unmount } = renderShell("operations");
+    expect(postFetch).toHaveBeenCalledWith("api/userConfig", expect.anything());
+    expect(postFetch).toHaveBeenCalledTimes(1);
+    expect(shellBridge.postFetch).toBe(config.postFetch);
+    unmount();
+    expect(shellBridge.postFetch).toBeUndefined();
+  });
+
+  it.each([
+    [{}, "System"],
+    [{ os_admin_route: "modeling" }, "Modeling"],
+    [{ os_admin_route: "audit" }, "System"],
+  ])("in admin mode with %j shows the %s view and no bottom-bar counters", (stored, title) => {
+    const { container, text } = renderShell("admin", stored);
+    expect(text("admin-view")).toBe(title);
+    expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
+    expect(container.querySelector("[data-testid=lookup-slot]")).toBeNull();
+  });
+
+  it("swaps the frames at once when the mode changes, keeping the session", () => {
+    const { container, render, postFetch } = renderShell("operations");
+    render("admin");
+    expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
+    render("operations");
+    expect(container.querySelector("[data-mode=operations]")).not.toBeNull();
+    expect(postFetch).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [{ linkCount: 0, flagCount: 2, reminderCount: null }, ["F-2"]],
+    [{ linkCount: 3, flagCount: 0, reminderCount: 1 }, ["S-3", "R-1"]],
+  ])("shows the counters above 0 for %j", (counts, labels) => {
+    const { container, config } = renderShell("operations");
+    act(() => {
+      config.setLinkCount(counts.linkCount);
+      config.setFlagCount(counts.flagCount);
+      config.setReminderCount(counts.reminderCount);
+    });
+    const shown = [...container.querySelectorAll(".os-counter")].map((b) => b.textContent);
+    expect(shown).toEqual(labels);
+  });
+
+  it("darkens one counter at a time while its list is open", () => {
+    const { container, config } = renderShell("operations");
+    act(() => {
+      config.setLinkCount(1);
+      config.setFlagCount(1);
+    });
+    const button = (list: string) =>
+      container.querySelector(`[data-testid=counter-${list}]`) as HTMLElement;
+    const open = () =>
+      [...container.querySelectorAll(".os-counter.is-open")].map((b) => b.textContent);
+    act(() => {
+      button("links").click();
+    });
+    expect(open()).toEqual(["S-1"]);
+    act(() => {
+      button("flags").click();
+    });
+    expect(open()).toEqual(["F-1"]);
+    act(() => {
+      button("flags").click();
+    });
+    expect(open()).toEqual([]);
+  });
+});
