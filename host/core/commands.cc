@@ -3,6 +3,7 @@
 #include "core/bridge.h"
 #include "core/identity.h"
 #include "core/link_policy.h"
+#include "core/pdf_export.h"
 
 namespace vantle {
 
@@ -29,20 +30,6 @@ struct NoArgs {
   static NoArgs decode(ArgReader&) { return {}; }
 };
 
-struct ExportReportPdfArgs {
-  std::string title;
-  double page_width_px;
-  double page_height_px;
-  Json images;
-  static ExportReportPdfArgs decode(ArgReader& r) {
-    ExportReportPdfArgs a;
-    a.title = r.text("title").value_or("");
-    a.page_width_px = r.number("pageWidthPx").value_or(0);
-    a.page_height_px = r.number("pageHeightPx").value_or(0);
-    a.images = r.value("images").value_or(nullptr);
-    return a;
-  }
-};
 
 struct ValueArgs {
   bool value;
@@ -136,7 +123,13 @@ std::vector<Command> program_commands() {
         if (!file.ok()) return file.error();
         return Answer::of_file(std::move(file).value());
       }));
-  table.push_back(not_yet<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread));
+  table.push_back(command<ExportReportPdfArgs>(
+      "export_report_pdf", RunsOn::kMainThread,
+      [](const ExportReportPdfArgs& args, const Json&, Services& s) -> Result<Answer> {
+        auto answer = export_report_pdf(args, *s.dialog);
+        if (!answer.ok()) return answer.error();
+        return Answer::of(std::move(answer).value());
+      }));
   for (auto& c : native_support_commands()) table.push_back(std::move(c));
   return table;
 }
