@@ -32,8 +32,10 @@ export interface PlatformCommands {
   "plugin:event|listen": { args: Record<string, unknown>; answer: number };
   "plugin:event|unlisten": { args: Record<string, unknown>; answer: null };
   "plugin:opener|open_url": { args: { url: string }; answer: null };
+  /** null, or the update object {rid, currentVersion, version, date, body, rawJson}. */
   "plugin:updater|check": { args: undefined; answer: unknown };
-  "plugin:updater|download_and_install": { args: Record<string, unknown>; answer: null };
+  /** `rid` of the checked update; `onEvent` the id of a channel for the progress messages. */
+  "plugin:updater|download_and_install": { args: { rid: number; onEvent: number }; answer: null };
   "plugin:process|restart": { args: undefined; answer: null };
 }
 

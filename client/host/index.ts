@@ -3,6 +3,7 @@
 // (the dev server, component tests) it is absent and every call fails with
 // NO_HOST. Errors from the host are plain strings and are passed on as they are.
 
+import { createChannelOpener } from "./channel.ts";
 import type { CommandAnswer, CommandName, InvokeArgs } from "./commands.ts";
 
 export type { CommandAnswer, CommandArgs, CommandName, Commands } from "./commands.ts";
@@ -87,3 +88,7 @@ export const hasHost = defaultClient.hasHost;
 export const invoke = defaultClient.invoke;
 export const listen = defaultClient.listen;
 export const hostConfig = defaultClient.config;
+
+export { type Channel } from "./channel.ts";
+/** Opens a channel whose messages the host sends as events "channel:<id>". */
+export const openChannel = createChannelOpener(listen);

@@ -5,6 +5,12 @@ import { invoke } from "../host/index.ts";
 import { useSignIn } from "../auth/SignInProvider.tsx";
 import type { RequestSurface } from "../request/request.ts";
 import { clientStorage, type ClientStorage } from "../storage/index.ts";
+import {
+  UpdateButton,
+  UpdateProgressOverlay,
+  useUpdateOffer,
+  type UpdateHost,
+} from "../update/index.ts";
 import { useDragRegion } from "../ui/useDragRegion.ts";
 import { ServerAddressControl } from "./ServerAddressControl.tsx";
 import { signIn } from "./signIn.ts";
@@ -13,11 +19,18 @@ export interface SignInScreenProps {
   surface: RequestSurface;
   storage?: ClientStorage;
   fetch?: typeof fetch;
+  update?: UpdateHost;
 }
 
 /** The screen shown while no access token is stored for the current environment. */
-export function SignInScreen({ surface, storage = clientStorage, fetch }: SignInScreenProps) {
+export function SignInScreen({
+  surface,
+  storage = clientStorage,
+  fetch,
+  update,
+}: SignInScreenProps) {
   const { onAuth } = useSignIn();
+  const updateOffer = useUpdateOffer(update);
   const drag = useDragRegion();
   const [env, setEnv] = useState<Environment>(() => storage.ensureEnvironment());
   const [email, setEmail] = useState("");
@@ -159,9 +172,11 @@ export function SignInScreen({ surface, storage = clientStorage, fetch }: SignIn
 
       <div className="bar bar--bottom">
         {version !== null && <span className="os-tag">{version}</span>}
+        <UpdateButton offer={updateOffer} />
         <div className="bar__spacer" />
         <ServerAddressControl key={env} env={env} storage={storage} />
       </div>
+      <UpdateProgressOverlay offer={updateOffer} />
     </div>
   );
 }

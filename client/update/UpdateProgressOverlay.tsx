@@ -1,0 +1,43 @@
+import "./update.css";
+import { progressLine } from "./updateFlow.ts";
+import type { UpdateOffer } from "./useUpdateOffer.ts";
+
+/** "Installing Update" over the whole window while an install runs or has just failed. */
+export function UpdateProgressOverlay({ offer }: { offer: UpdateOffer }) {
+  if (!offer.overlay) return null;
+  return (
+    <div className="upd-overlay" role="dialog" aria-modal="true" aria-label="Installing Update">
+      <div className="upd-card os-box">
+        <div className="upd-title">Installing Update</div>
+        <div className="upd-bar" data-testid="update-progress">
+          {progressLine(offer)}
+        </div>
+        {offer.error !== null && (
+          <button
+            type="button"
+            className="os-btn os-btn-border--dark upd-close"
+            onClick={offer.dismissError}
+          >
+            Close
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
+
+/** The sign-in screen's "update available" button; nothing while no update is on offer. */
+export function UpdateButton({ offer }: { offer: UpdateOffer }) {
+  if (!offer.update) return null;
+  return (
+    <button
+      type="button"
+      className="os-btn os-bg--blue"
+      data-testid="update-button"
+      disabled={offer.installing}
+      onClick={offer.start}
+    >
+      {offer.installing ? "installing..." : "update available"}
+    </button>
+  );
+}

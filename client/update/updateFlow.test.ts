@@ -1,0 +1,141 @@
+import { describe, expect, it, vi } from "vitest";
+import {
+  createProgressCounter,
+  createUpdateStore,
+  progressBar,
+  progressLine,
+  type DownloadEvent,
+  type UpdateHost,
+  type UpdateObject,
+} from "./updateFlow.ts";
+
+const UPDATE: UpdateObject = {
+  rid: 1,
+  currentVersion: "0.1.30",
+  version: "0.1.31",
+  date: null,
+  body: "",
+  rawJson: {},
+};
+
+function fakeHost(events: DownloadEvent[], overrides: Partial<UpdateHost> = {}) {
+  const host: UpdateHost = {
+    check: vi.fn(() => Promise.resolve(UPDATE)),
+    downloadAndInstall: vi.fn((_u: UpdateObject, onEvent: (e: DownloadEvent) => void) => {
+      events.forEach(onEvent);
+      return Promise.resolve();
+    }),
+    restart: vi.fn(() => Promise.resolve()),
+    ...overrides,
+  };
+  return { host };
+}
+
+const started = (contentLength?: number): DownloadEvent => ({
+  event: "Started",
+  data: contentLength === undefined ? {} : { contentLength },
+});
+const chunk = (chunkLength: number): DownloadEvent => ({
+  event: "Progress",
+  data: { chunkLength },
+});
+
+describe("progressBar", () => {
+  it.each([
+    [0, "[--------------------] 0%"],
+    [33, "[███████-------------] 33%"],
+    [67, "[█████████████-------] 67%"],
+    [2, "[--------------------] 2%"],
+    [3, "[█-------------------] 3%"],
+    [100, "[████████████████████] 100%"],
+  ])("%i%% reads %s", (percent, text) => {
+    expect(progressBar(percent)).toBe(text);
+  });
+
+  it("gives way to the error", () => {
+    expect(progressLine({ percent: 40, error: "no space" })).toBe("✗  no space");
+  });
+});
+
+describe("createProgressCounter", () => {
+  it("gives 33, 67 and 100 for three 1000-byte chunks of 3000", () => {
+    const count = createProgressCounter();
+    const seen = [
+      started(3000),
+      chunk(1000),
+      chunk(1000),
+      chunk(1000),
+      { event: "Finished" } as const,
+    ].map(count);
+    expect(seen).toEqual([null, 33, 67, 100, null]);
+  });
+
+  it("gives nothing without a content length", () => {
+    const count = createProgressCounter();
+    expect([started(), chunk(500), chunk(500)].map(count)).toEqual([null, null, null]);
+  });
+});
+
+describe("update store", () => {
+  it("keeps the update a check found, and nothing after a failed check", async () => {
+    const found = createUpdateStore(fakeHost([]).host);
+    await found.check();
+    expect(found.getState().update).toEqual(UPDATE);
+
+    const failed = createUpdateStore(
+      fakeHost([], { check: () => Promise.reject(new Error("unreachable")) }).host,
+    );
+    await failed.check();
+    expect(failed.getState().update).toBeNull();
+  });
+
+  it("does nothing when asked to install without an update", async () => {
+    const { host } = fakeHost([], { check: () => Promise.resolve(null) });
+    const store = createUpdateStore(host);
+    await store.check();
+    await store.install();
+    expect(host.downloadAndInstall).not.toHaveBeenCalled();
+    expect(store.getState().overlay).toBe(false);
+  });
+
+  it("shows the percentages while installing, then restarts", async () => {
+    const { host } = fakeHost([started(3000), chunk(1000), chunk(1000), chunk(1000)]);
+    const store = createUpdateStore(host);
+    const percents: number[] = [];
+    store.subscribe(() => percents.push(store.getState().percent));
+    await store.check();
+    await store.install();
+    expect(percents).toEqual([0, 0, 33, 67, 100]);
+    expect(store.getState()).toMatchObject({ installing: true, overlay: true, error: null });
+    expect(host.restart).toHaveBeenCalledOnce();
+  });
+
+  it("stays at 0 % without a content length", async () => {
+    const { host } = fakeHost([started(), chunk(1000), chunk(2000)]);
+    const store = createUpdateStore(host);
+    await store.check();
+    await store.install();
+    expect(store.getState().percent).toBe(0);
+    expect(host.restart).toHaveBeenCalledOnce();
+  });
+
+  it("shows a failed install's error, does not restart, and closes on request", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { host } = fakeHost([], {
+      // The host rejects with plain strings.
+      // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+      downloadAndInstall: () => Promise.reject("The update was not installed: bad signature"),
+    });
+    const store = createUpdateStore(host);
+    await store.check();
+    await store.install();
+    expect(store.getState()).toMatchObject({
+      installing: false,
+      overlay: true,
+      error: "The update was not installed: bad signature",
+    });
+    expect(host.restart).not.toHaveBeenCalled();
+    store.dismissError();
+    expect(store.getState()).toMatchObject({ overlay: false, error: null, update: UPDATE });
+  });
+});

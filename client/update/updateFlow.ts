@@ -1,0 +1,138 @@
+// The update offer and its installation, without React: one store per view
+// that offers the update (the sign-in screen, the settings overlay).
+
+/** The host's answer to a check that found a newer release. */
+export interface UpdateObject {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string;
+  rawJson: unknown;
+}
+
+/** A download progress message from the host. */
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished"; data?: unknown };
+
+/** What the flow asks of the host. */
+export interface UpdateHost {
+  check: () => Promise<UpdateObject | null>;
+  downloadAndInstall: (update: UpdateObject, onEvent: (e: DownloadEvent) => void) => Promise<void>;
+  restart: () => Promise<void>;
+}
+
+export interface UpdateState {
+  /** The update on offer, kept for the life of the view. */
+  update: UpdateObject | null;
+  installing: boolean;
+  /** Integer 0..100. */
+  percent: number;
+  /** Whether the "Installing Update" overlay shows. */
+  overlay: boolean;
+  /** Why the last install failed; shown in the overlay. */
+  error: string | null;
+}
+
+export const IDLE: UpdateState = {
+  update: null,
+  installing: false,
+  percent: 0,
+  overlay: false,
+  error: null,
+};
+
+const BAR_STEPS = 20;
+
+/** "[" + t blocks + (20 - t) hyphens + "] " + percent + "%", t = round(percent / 100 × 20). */
+export function progressBar(percent: number): string {
+  const t = Math.max(0, Math.min(BAR_STEPS, Math.round((percent / 100) * BAR_STEPS)));
+  return `[${"█".repeat(t)}${"-".repeat(BAR_STEPS - t)}] ${percent}%`;
+}
+
+/** The overlay's bar line: the bar, or "✗", two blanks and the error. */
+export function progressLine(state: Pick<UpdateState, "percent" | "error">): string {
+  return state.error !== null ? `✗  ${state.error}` : progressBar(state.percent);
+}
+
+/** Turns progress messages into percentages; none while the total is unknown. */
+export function createProgressCounter() {
+  let received = 0;
+  let total = 0;
+  return (e: DownloadEvent): number | null => {
+    if (e.event === "Started") {
+      total = e.data.contentLength ?? 0;
+      return null;
+    }
+    if (e.event === "Progress") {
+      received += e.data.chunkLength;
+      return total > 0 ? Math.round((received / total) * 100) : null;
+    }
+    return null;
+  };
+}
+
+function errorText(e: unknown): string {
+  if (typeof e === "string") return e;
+  if (e instanceof Error) return e.message;
+  return String(e);
+}
+
+export interface UpdateStore {
+  getState: () => UpdateState;
+  subscribe: (listener: () => void) => () => void;
+  /** Looks for an update once; a failed check counts as none. */
+  check: () => Promise<void>;
+  /** Downloads and installs the kept update, then restarts; nothing without one. */
+  install: () => Promise<void>;
+  /** Closes the overlay after a failure; the update stays on offer. */
+  dismissError: () => void;
+}
+
+export function createUpdateStore(host: UpdateHost): UpdateStore {
+  let state = IDLE;
+  const listeners = new Set<() => void>();
+  function set(patch: Partial<UpdateState>) {
+    state = { ...state, ...patch };
+    listeners.forEach((l) => {
+      l();
+    });
+  }
+
+  return {
+    getState: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    async check() {
+      try {
+        const update = await host.check();
+        if (update) set({ update });
+      } catch {
+        // No update is shown when the feed cannot be read.
+      }
+    },
+    async install() {
+      const update = state.update;
+      if (!update || state.installing) return;
+      set({ installing: true, percent: 0, overlay: true, error: null });
+      const count = createProgressCounter();
+      try {
+        await host.downloadAndInstall(update, (e) => {
+          const percent = count(e);
+          if (percent !== null) set({ percent });
+        });
+        await host.restart();
+      } catch (e) {
+        console.error("Update install failed:", e);
+        set({ installing: false, error: errorText(e) });
+      }
+    },
+    dismissError() {
+      set({ overlay: false, error: null, percent: 0 });
+    },
+  };
+}
