@@ -25,6 +25,7 @@ async function main(): Promise<number> {
       log: stderrLogger,
       demo: { email: settings.demoEmail, password: settings.demoPassword },
       testControl: settings.testControl,
+      updatesDir: settings.updatesDir,
     });
   } catch (err) {
     process.stderr.write(
@@ -39,6 +40,11 @@ async function main(): Promise<number> {
     `demo sign-in: email ${settings.demoEmail}  password ${settings.demoPassword}\n`,
   );
   process.stdout.write(`data directory: ${settings.dataDir}\n`);
+  if (settings.updatesDir !== undefined) {
+    process.stdout.write(
+      `update feed: ${server.url}vantle-updates/latest.json from ${settings.updatesDir}\n`,
+    );
+  }
   if (settings.testControl) {
     process.stdout.write("test control endpoint on: api/testEmit (loopback only)\n");
   }

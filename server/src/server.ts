@@ -20,6 +20,7 @@ import { attachRealtime, type Realtime } from "./realtime/realtime";
 import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
+import { serveUpdateFeed } from "./updates/feed";
 
 /** The server only ever listens on the loopback interface. */
 export const LISTEN_HOST = "127.0.0.1";
@@ -38,6 +39,8 @@ export interface ServerOptions {
    * realtime event. Off unless asked for; never for a real deployment.
    */
   testControl?: boolean;
+  /** Serves this directory as the update feed under `vantle-updates/`. */
+  updatesDir?: string | undefined;
 }
 
 export interface RunningServer {
@@ -71,6 +74,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
 
     const http = createServer();
+    let port = options.port;
     const realtime = attachRealtime(http, tokens, log);
     const org = new OrgState(records, realtime);
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
@@ -96,7 +100,13 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
     );
-    http.on("request", createDispatcher(routes, services));
+    const dispatcher = createDispatcher(routes, services);
+    const updatesDir = options.updatesDir;
+    const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
+    http.on("request", (req, res) => {
+      if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
+      dispatcher(req, res);
+    });
     http.on("clientError", (err, socket) => {
       // Malformed HTTP: answer 400 when the socket still can, never crash.
       if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
@@ -104,7 +114,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       log(`malformed request: ${err.message}`);
     });
 
-    const port = await listen(http, options.port);
+    port = await listen(http, options.port);
     return {
       url: `http://${LISTEN_HOST}:${port}/`,
       port,

@@ -21,6 +21,8 @@ export interface Settings {
   demoPassword: string;
   /** Serve the test control endpoint (pushes any realtime event); tests only. */
   testControl: boolean;
+  /** Directory of the update feed (latest.json and archives); none: no feed. */
+  updatesDir?: string | undefined;
 }
 
 export type SettingsResult =
@@ -34,6 +36,8 @@ Options (each also read from the environment variable shown; flags win):
   --demo-email EMAIL  email of the demo account                VANTLE_DEMO_EMAIL (default ${DEFAULT_DEMO_EMAIL})
   --demo-password PW  password of the demo account             VANTLE_DEMO_PASSWORD (default ${DEFAULT_DEMO_PASSWORD})
   --test-control      serve api/testEmit for tests (loopback)  VANTLE_DEMO_TEST_CONTROL=1 (default off)
+  --updates DIR       serve DIR as the update feed             VANTLE_DEMO_UPDATES (default none)
+                      (vantle-updates/latest.json and archives; scripts/make-update-feed.sh)
   --help              print this text`;
 
 /**
@@ -58,6 +62,7 @@ export function readSettings(
         "demo-email": { type: "string" },
         "demo-password": { type: "string" },
         "test-control": { type: "boolean" },
+        updates: { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -93,5 +98,11 @@ export function readSettings(
 
   const testControl = values["test-control"] === true || env.VANTLE_DEMO_TEST_CONTROL === "1";
 
-  return { kind: "run", settings: { port, dataDir, demoEmail, demoPassword, testControl } };
+  const updatesText = pick(values.updates, "VANTLE_DEMO_UPDATES");
+  const updatesDir = updatesText === undefined ? undefined : path.resolve(cwd, updatesText);
+
+  return {
+    kind: "run",
+    settings: { port, dataDir, demoEmail, demoPassword, testControl, updatesDir },
+  };
 }
