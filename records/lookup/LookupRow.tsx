@@ -11,7 +11,8 @@ import { DotIcon, FlagIcon, LockIcon } from "./icons.tsx";
 export interface LookupRowProps {
   row: HitDoc;
   columns: readonly TableColumn[];
-  paneWidth: number | null;
+  /** The pane is known to be narrower than 450 px. */
+  narrow: boolean;
   now: number;
   locked: boolean;
   flagged: boolean | undefined;
@@ -42,7 +43,7 @@ function Content({ content }: { content: CellContent }) {
 export const LookupRow = memo(function LookupRow({
   row,
   columns,
-  paneWidth,
+  narrow,
   now,
   locked,
   flagged,
@@ -51,7 +52,7 @@ export const LookupRow = memo(function LookupRow({
   onRender,
 }: LookupRowProps) {
   onRender?.(row._id);
-  const context = { locked, flagged, paneWidth, now };
+  const context = { locked, flagged, narrow, now };
   return (
     <tr
       className={active ? "os-data-table__row os-data-table__row--active" : "os-data-table__row"}

@@ -8,6 +8,7 @@ import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx"
 import type { HitDoc } from "../config/types.ts";
 import { useWorkSpaceActions, useWorkSpaceState } from "../placement/WorkSpaceProvider.tsx";
 import type { PlacementState } from "../placement/types.ts";
+import { isNarrowPane } from "./cellRules.ts";
 import { tableColumnsFor } from "./columns.ts";
 import { FilterOverlay } from "./FilterOverlay.tsx";
 import { activeFilterCount } from "./filterDraft.ts";
@@ -22,11 +23,16 @@ export interface LookupTableProps {
   onRowRender?: (id: string) => void;
 }
 
-/** The width of an element, followed as it changes; null until measured. */
+/**
+ * The width of the element behind the returned ref, followed as it changes;
+ * null until measured. Measured before the first paint, so rows are drawn
+ * once with the right columns.
+ */
 export function useMeasuredWidth<E extends HTMLElement>() {
   const [width, setWidth] = useState<number | null>(null);
-  const [element, setElement] = useState<E | null>(null);
-  useEffect(() => {
+  const ref = useRef<E>(null);
+  useLayoutEffect(() => {
+    const element = ref.current;
     if (!element) return;
     const measure = () => {
       const measured = element.getBoundingClientRect().width;
@@ -39,8 +45,8 @@ export function useMeasuredWidth<E extends HTMLElement>() {
     return () => {
       observer.disconnect();
     };
-  }, [element]);
-  return [width, setElement] as const;
+  }, []);
+  return [width, ref] as const;
 }
 
 /** The time, moved on once a minute while `ticking` (next-contact urgency follows it). */
@@ -91,7 +97,8 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
 
   const [paneWidth, attachPane] = useMeasuredWidth<HTMLDivElement>();
   const [filterOpen, setFilterOpen] = useState(false);
-  const visible = useMemo(() => tableColumnsFor(columns, paneWidth), [columns, paneWidth]);
+  const visible = tableColumnsFor(columns, paneWidth);
+  const narrow = isNarrowPane(paneWidth);
   const now = useMinuteClock(visible.some((column) => column.kind === "next_contact"));
   const openIds = useOpenDocumentIds();
 
@@ -171,7 +178,7 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
                     key={id}
                     row={row}
                     columns={visible}
-                    paneWidth={paneWidth}
+                    narrow={narrow}
                     now={now}
                     locked={Object.hasOwn(lockedDocs, id)}
                     flagged={Object.hasOwn(flaggedDocs, id) ? Boolean(flaggedDocs[id]) : undefined}

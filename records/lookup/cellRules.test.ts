@@ -8,6 +8,7 @@ import {
   columnLabel,
   dayLabel,
   groupNumber,
+  isNarrowPane,
   ordinal,
   urgencyOf,
   type CellContext,
@@ -17,10 +18,12 @@ import {
 const NOW = new Date(2026, 11, 15, 10, 0);
 const at = (days: number, hours = 10, minutes = 0) => new Date(2026, 11, 15 + days, hours, minutes);
 
-const context = (change: Partial<CellContext> = {}): CellContext => ({
+/** A cell context; a pane width stands for the narrowness it gives. */
+type ContextChange = Partial<Omit<CellContext, "narrow">> & { paneWidth?: number | null };
+const context = ({ paneWidth = 800, ...change }: ContextChange = {}): CellContext => ({
   locked: false,
   flagged: undefined,
-  paneWidth: 800,
+  narrow: isNarrowPane(paneWidth),
   now: NOW.getTime(),
   ...change,
 });
@@ -47,7 +50,7 @@ describe("columnKind and columnLabel", () => {
 
 describe("cellContent", () => {
   const text = (value: string) => ({ kind: "text", text: value });
-  it.each<[string, ColumnDef, Record<string, unknown>, Partial<CellContext>, unknown]>([
+  it.each<[string, ColumnDef, Record<string, unknown>, ContextChange, unknown]>([
     ["a plain value", { table_column_key: "name" }, { name: "Acme" }, {}, text("Acme")],
     ["a missing value", { table_column_key: "name" }, {}, {}, text("—")],
     ["a null value", { table_column_key: "name" }, { name: null }, {}, text("—")],

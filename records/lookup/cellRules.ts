@@ -87,8 +87,8 @@ export interface CellContext {
   locked: boolean;
   /** The flagged documents' entry for the row: undefined when they have none. */
   flagged: boolean | undefined;
-  /** The measured pane width, or null before it is known. */
-  paneWidth: number | null;
+  /** The pane is known to be narrower than 450 px. */
+  narrow: boolean;
   /** The current time in milliseconds (dates are relative to it). */
   now: number;
 }
@@ -126,7 +126,7 @@ export function cellContent(column: ColumnDef, row: HitDoc, context: CellContext
     const key = textProp(column, "tile_table_key");
     return key !== undefined && valueAtKey(row, key) ? { kind: "flag" } : BLANK;
   }
-  const narrowContact = kind === "next_contact" && isNarrowPane(context.paneWidth);
+  const narrowContact = kind === "next_contact" && context.narrow;
   const empty = narrowContact ? BLANK : DASH;
   const key = columnKey(column);
   if (key === undefined) return empty;

@@ -35,6 +35,12 @@ describe("tableColumnsFor", () => {
     expect(number).toMatchObject({ headerWidth: "90px", cellMaxWidth: 90 });
   });
 
+  it("gives the same list for widths that lay the columns out alike", () => {
+    expect(tableColumnsFor(columns, 800)).toBe(tableColumnsFor(columns, 1200));
+    expect(tableColumnsFor(columns, 800)).not.toBe(tableColumnsFor(columns, 650));
+    expect(tableColumnsFor(columns, 460)).not.toBe(tableColumnsFor(columns, 440));
+  });
+
   it("turns a next-contact column into an icon column in a narrow pane", () => {
     expect(tableColumnsFor(columns, 400)[2]).toMatchObject({
       kind: "next_contact",

@@ -8,6 +8,7 @@ import {
   columnKind,
   columnLabel,
   DEFAULT_CELL_WIDTH,
+  isNarrowPane,
   type ColumnKind,
 } from "./cellRules.ts";
 
@@ -41,11 +42,36 @@ function pixelWidth(width: unknown): number {
   return DEFAULT_CELL_WIDTH;
 }
 
-/** The visible columns for a pane width, with their classes and widths. */
+// Per column list, the built lists by layout signature: a pane width that
+// shows the same columns in the same way gives the very same list, so rows
+// that take it do not re-render while a pane is resized.
+const built = new WeakMap<readonly ColumnDef[], Map<string, TableColumn[]>>();
+
+/**
+ * The visible columns for a pane width, with their classes and widths. Two
+ * widths with the same visible columns and the same narrowness give the
+ * same list (the same object).
+ */
 export function tableColumnsFor(
   columns: readonly ColumnDef[],
   paneWidth: number | null,
 ): TableColumn[] {
+  const signature =
+    columns.map((def) => (isColumnVisible(def, paneWidth) ? "1" : "0")).join("") +
+    (isNarrowPane(paneWidth) ? "n" : "w");
+  let byLayout = built.get(columns);
+  if (!byLayout) {
+    byLayout = new Map();
+    built.set(columns, byLayout);
+  }
+  const known = byLayout.get(signature);
+  if (known) return known;
+  const made = buildColumns(columns, paneWidth);
+  byLayout.set(signature, made);
+  return made;
+}
+
+function buildColumns(columns: readonly ColumnDef[], paneWidth: number | null): TableColumn[] {
   const out: TableColumn[] = [];
   columns.forEach((def, index) => {
     if (!isColumnVisible(def, paneWidth)) return;
