@@ -105,11 +105,14 @@ export interface DemoServer {
   close(): Promise<void>;
 }
 
-// Starts the demo organisation server on a free port with a fresh data folder.
-export async function startDemoServer(): Promise<DemoServer> {
+// Starts the demo organisation server with a fresh data folder, on a free port
+// unless one is given; `args` adds server options (such as --updates DIR).
+export async function startDemoServer(options: { port?: number; args?: string[] } = {}): Promise<DemoServer> {
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-demo-"));
+  const port = String(options.port ?? 0);
   // One process (no npm or tsx wrapper in between), so stopping the child stops the server.
-  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--data", dataDir], {
+  const serverArgs = ["--import", "tsx", "src/main.ts", "--port", port, "--data", dataDir, ...(options.args ?? [])];
+  const child = spawn(process.execPath, serverArgs, {
     cwd: join(repoRoot, "server"),
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -183,6 +186,8 @@ export interface LaunchOptions {
   display: Display;
   dataDir?: string;
   env?: Record<string, string>;
+  // Another executable than the build's (VANTLE_BINARY or build/host/vantle).
+  binary?: string;
 }
 
 // Starts WebKitWebDriver and a session on the vantle executable.
@@ -220,7 +225,7 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
       .usingServer(url)
       .withCapabilities({
         browserName: "Vantle",
-        "webkitgtk:browserOptions": { binary: vantleBinary, args: ["--automation", "--data-dir", dataDir] },
+        "webkitgtk:browserOptions": { binary: options.binary ?? vantleBinary, args: ["--automation", "--data-dir", dataDir] },
       })
       .build();
   } catch (error) {
