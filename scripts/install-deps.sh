@@ -9,6 +9,10 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   webkit2gtk-driver xvfb xauth openbox xdotool
+  # Report PDF export: the PDF writer, the page image decoders, and for its
+  # tests, benchmark and fuzzers a renderer, the peer converter and clang.
+  libqpdf-dev libdeflate-dev libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev
+  libopenexr-dev libstb-dev libqoi-dev poppler-utils img2pdf time clang-14 libclang-rt-14-dev
   libsodium-dev libcurl4-openssl-dev minisign
 )
 
