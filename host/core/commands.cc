@@ -30,7 +30,6 @@ struct NoArgs {
   static NoArgs decode(ArgReader&) { return {}; }
 };
 
-
 struct ValueArgs {
   bool value;
   static ValueArgs decode(ArgReader& r) { return {r.boolean("value").value_or(false)}; }
