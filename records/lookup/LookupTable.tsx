@@ -14,6 +14,7 @@ import { FilterOverlay } from "./FilterOverlay.tsx";
 import { activeFilterCount } from "./filterDraft.ts";
 import { ChevronIcon, MenuIcon, SearchIcon } from "./icons.tsx";
 import { LookupRow } from "./LookupRow.tsx";
+import { ESTIMATED_ROW_HEIGHT, rowWindow, windowAnchor } from "./rowWindow.ts";
 import { toolbarMenuEntries } from "./toolbarMenu.ts";
 
 export interface LookupTableProps {
@@ -24,29 +25,38 @@ export interface LookupTableProps {
 }
 
 /**
- * The width of the element behind the returned ref, followed as it changes;
- * null until measured. Measured before the first paint, so rows are drawn
- * once with the right columns.
+ * The size of the scrolling pane behind the returned ref, followed as it
+ * changes, and its scroll position rounded to the row window's steps; the
+ * size is null until measured. Measured before the first paint, so rows are
+ * drawn once with the right columns.
  */
-export function useMeasuredWidth<E extends HTMLElement>() {
+export function usePaneMetrics<E extends HTMLElement>(rowHeight: number) {
   const [width, setWidth] = useState<number | null>(null);
+  const [height, setHeight] = useState<number | null>(null);
+  const [anchor, setAnchor] = useState(0);
   const ref = useRef<E>(null);
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
     const measure = () => {
-      const measured = element.getBoundingClientRect().width;
-      setWidth(measured > 0 ? Math.round(measured) : null);
+      const box = element.getBoundingClientRect();
+      setWidth(box.width > 0 ? Math.round(box.width) : null);
+      setHeight(box.height > 0 ? Math.round(box.height) : null);
+    };
+    const onScroll = () => {
+      setAnchor(windowAnchor(element.scrollTop, rowHeight));
     };
     measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
+    onScroll();
+    element.addEventListener("scroll", onScroll, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    observer?.observe(element);
     return () => {
-      observer.disconnect();
+      element.removeEventListener("scroll", onScroll);
+      observer?.disconnect();
     };
-  }, []);
-  return [width, ref] as const;
+  }, [rowHeight]);
+  return [{ width, height, anchor }, ref] as const;
 }
 
 /** The time, moved on once a minute while `ticking` (next-contact urgency follows it). */
@@ -95,7 +105,17 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
   const flaggedDocs = useConfigSelector((s) => s.flaggedDocs);
   const entity = useConfigSelector((s) => s.lookupDoc.lookup_entity);
 
-  const [paneWidth, attachPane] = useMeasuredWidth<HTMLDivElement>();
+  const [rowHeight, setRowHeight] = useState(ESTIMATED_ROW_HEIGHT);
+  const [pane, paneRef] = usePaneMetrics<HTMLDivElement>(rowHeight);
+  const paneWidth = pane.width;
+  const tbody = useRef<HTMLTableSectionElement>(null);
+  const shown = rowWindow(rows.length, pane.anchor, pane.height, rowHeight);
+  // The window's spacers need the real row height; take it from a drawn row.
+  useLayoutEffect(() => {
+    const drawn = tbody.current?.querySelector("tr[data-id]");
+    const height = drawn?.getBoundingClientRect().height ?? 0;
+    if (height > 0 && Math.abs(height - rowHeight) > 0.5) setRowHeight(height);
+  }, [rows, rowHeight]);
   const [filterOpen, setFilterOpen] = useState(false);
   const visible = tableColumnsFor(columns, paneWidth);
   const narrow = isNarrowPane(paneWidth);
@@ -139,7 +159,7 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
           </button>
         )}
       </div>
-      <div className="tile-left__body" ref={attachPane}>
+      <div className="tile-left__body" ref={paneRef}>
         {loading ? (
           <div className="lk-status">Loading…</div>
         ) : notFound ? (
@@ -170,8 +190,13 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
                 ))}
               </tr>
             </thead>
-            <tbody>
-              {rows.map((row) => {
+            <tbody ref={tbody}>
+              {shown.before > 0 && (
+                <tr className="lk-spacer" aria-hidden="true" style={{ height: shown.before }}>
+                  <td colSpan={visible.length} />
+                </tr>
+              )}
+              {rows.slice(shown.start, shown.end).map((row) => {
                 const id = row._id;
                 return (
                   <LookupRow
@@ -188,6 +213,11 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
                   />
                 );
               })}
+              {shown.after > 0 && (
+                <tr className="lk-spacer" aria-hidden="true" style={{ height: shown.after }}>
+                  <td colSpan={visible.length} />
+                </tr>
+              )}
             </tbody>
           </table>
         )}

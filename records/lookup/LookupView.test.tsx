@@ -194,6 +194,15 @@ describe("LookupTable", () => {
     expect($("tr[data-id=r7]")?.textContent).toBe("Renamedopen");
   });
 
+  it("draws a long page in a window of rows with spacers for the rest", async () => {
+    await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />, { rows: rowsOf(1000) });
+    const drawn = $$("tbody tr[data-id]");
+    expect(drawn.length).toBeGreaterThan(20);
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn[0]?.dataset.id).toBe("r0");
+    expect($$("tbody tr.lk-spacer")).toHaveLength(1);
+  });
+
   it("marks locked rows with a lock from the live marks", async () => {
     const { config } = await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />);
     act(() => {
