@@ -1,0 +1,11 @@
+// Fuzz target: the page image decoding entry, with any bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/image_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto image = vantle::decode_image_rgb8({data, size});
+  if (image.ok() && image->rgb.size() != std::size_t{image->width} * image->height * 3) __builtin_trap();
+  return 0;
+}
