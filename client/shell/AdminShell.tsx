@@ -58,18 +58,18 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
           </div>
           <div className="bar__spacer" />
           <WindowControls storage={storage} />
-          {settingsOpen && (
-            <SettingsOverlay
-              onClose={() => {
-                setSettingsOpen(false);
-              }}
-              look={look}
-              storage={storage}
-              appMode={appMode}
-              setAppMode={setAppMode}
-            />
-          )}
         </div>
+        {settingsOpen && (
+          <SettingsOverlay
+            onClose={() => {
+              setSettingsOpen(false);
+            }}
+            look={look}
+            storage={storage}
+            appMode={appMode}
+            setAppMode={setAppMode}
+          />
+        )}
         {route === "modeling" ? (
           <ViewPlaceholder title="Modeling" />
         ) : (

@@ -34,27 +34,31 @@ export function MainTopBar({ storage, look, appMode, setAppMode }: MainTopBarPro
   const dockCapacity = useWorkSpaceState((state) => state.dockCapacity);
   const { setDockCapacity } = useWorkSpaceActions();
 
+  // The overlay is the bar's sibling, not its child: the bar's stacking
+  // layer would otherwise hold it below the bottom bar and the toast strip.
   return (
-    <div className="bar bar--top" {...drag}>
-      <div className="bar__group">
-        <LogoButton
-          onClick={() => {
-            setSettingsOpen(true);
-          }}
-        />
-        <MenuDropdown
-          label={menuTitle(sections, currentEntity)}
-          sections={sections}
-          activeId={lookupEntity}
-          onChoose={(entity, section) => {
-            void setLookup({ lookup_section: section, lookup_entity: entity });
-          }}
-        />
-        {/* The super-search takes its place here. */}
+    <>
+      <div className="bar bar--top" {...drag}>
+        <div className="bar__group">
+          <LogoButton
+            onClick={() => {
+              setSettingsOpen(true);
+            }}
+          />
+          <MenuDropdown
+            label={menuTitle(sections, currentEntity)}
+            sections={sections}
+            activeId={lookupEntity}
+            onChoose={(entity, section) => {
+              void setLookup({ lookup_section: section, lookup_entity: entity });
+            }}
+          />
+          {/* The super-search takes its place here. */}
+        </div>
+        <div className="bar__spacer" />
+        {/* The support status buttons take their place here. */}
+        <WindowControls storage={storage} />
       </div>
-      <div className="bar__spacer" />
-      {/* The support status buttons take their place here. */}
-      <WindowControls storage={storage} />
       {settingsOpen && (
         <SettingsOverlay
           onClose={() => {
@@ -68,6 +72,6 @@ export function MainTopBar({ storage, look, appMode, setAppMode }: MainTopBarPro
           setDockCapacity={setDockCapacity}
         />
       )}
-    </div>
+    </>
   );
 }

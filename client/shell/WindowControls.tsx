@@ -41,7 +41,7 @@ export function WindowControls({ storage }: { storage: ClientStorage }) {
         reload
       </button>
       <NineDots />
-      <Tooltip text="Minimize">
+      <Tooltip text="Minimize" placement="bottom">
         <button
           type="button"
           className="os-btn os-btn--muted os-btn--icon"
@@ -54,7 +54,7 @@ export function WindowControls({ storage }: { storage: ClientStorage }) {
           <MinimizeIcon />
         </button>
       </Tooltip>
-      <Tooltip text="Maximize">
+      <Tooltip text="Maximize" placement="bottom">
         <button
           type="button"
           className="os-btn os-btn--muted os-btn--icon"
@@ -67,7 +67,7 @@ export function WindowControls({ storage }: { storage: ClientStorage }) {
           <MaximizeIcon />
         </button>
       </Tooltip>
-      <Tooltip text="Close">
+      <Tooltip text="Close" placement="bottom" align="right">
         <button
           type="button"
           className="os-btn os-btn--muted os-btn--icon"
