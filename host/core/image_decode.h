@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,5 +52,19 @@ inline constexpr std::uint64_t kMaxDecodedBytes = 512ull << 20;
 // clamped to 0..1 first). On failure the error is the decoder's description,
 // e.g. "The image format could not be determined".
 Result<RgbImage> decode_image_rgb8(std::span<const std::uint8_t> bytes);
+
+// The zlib data of an 8-bit RGB, non-interlaced PNG: the image's samples with
+// PNG row filters, which a PDF can store as they are (Flate with the PNG
+// predictors), sparing a second compression.
+struct PngRgbStream {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> zlib;
+};
+
+// When `bytes` is such a PNG: decodes every row to check it, so a broken file
+// fails with the same text as decode_image_rgb8, and answers its zlib data.
+// nullopt for every other image.
+std::optional<Result<PngRgbStream>> png_rgb_stream(std::span<const std::uint8_t> bytes);
 
 }  // namespace vantle

@@ -259,3 +259,29 @@ TEST(DecodeImage, a_jpeg_keeps_its_colour) {
 
 }  // namespace
 }  // namespace vantle
+
+namespace vantle {
+namespace {
+
+TEST(PngRgbStream, only_8_bit_rgb_pngs_keep_their_rows_and_they_fail_like_the_decoder) {
+  EXPECT_FALSE(png_rgb_stream(png_rgba()).has_value());
+  EXPECT_FALSE(png_rgb_stream(bmp()).has_value());
+  auto stream = png_rgb_stream(png_rgb());
+  ASSERT_TRUE(stream.has_value() && stream->ok());
+  EXPECT_EQ(stream->value().width, std::uint32_t{kW});
+  EXPECT_EQ(stream->value().height, std::uint32_t{kH});
+  // A damaged file: both entries refuse it with the same text.
+  for (std::size_t at : {std::size_t{40}, png_rgb().size() - 20, png_rgb().size() / 2}) {
+    Bytes broken = png_rgb();
+    broken.resize(at);
+    auto passed = png_rgb_stream(broken);
+    auto decoded = decode_image_rgb8(broken);
+    ASSERT_TRUE(passed.has_value());
+    ASSERT_FALSE(decoded.ok()) << at;
+    ASSERT_FALSE(passed->ok()) << at;
+    EXPECT_EQ(passed->error().message(), decoded.error().message());
+  }
+}
+
+}  // namespace
+}  // namespace vantle

@@ -48,6 +48,61 @@ Result<RgbImage> decode_png(Bytes bytes) {
   return image;
 }
 
+}  // namespace vantle::image
+
+namespace vantle {
+
+std::optional<Result<PngRgbStream>> png_rgb_stream(std::span<const std::uint8_t> bytes) {
+  using image::decode_error;
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
+  };
+  // Signature, then IHDR: depth 8, colour type 2 (RGB), no interlacing.
+  if (bytes.size() < 33 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0 ||
+      std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+    return std::nullopt;
+  if (bytes[24] != 8 || bytes[25] != 2 || bytes[28] != 0) return std::nullopt;
+
+  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
+  if (!ctx) return Result<PngRgbStream>(decode_error("PNG", "out of memory"));
+  spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
+  spng_set_chunk_limits(ctx.get(), 64u << 20, 64u << 20);
+  spng_ihdr ihdr{};
+  if (int e = spng_get_ihdr(ctx.get(), &ihdr)) return Result<PngRgbStream>(decode_error("PNG", spng_strerror(e)));
+  if (auto ok = image::check_dimensions("PNG", ihdr.width, ihdr.height, 4); !ok.ok())
+    return Result<PngRgbStream>(ok.error());
+  std::size_t size = 0;
+  if (int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGB8, &size))
+    return Result<PngRgbStream>(decode_error("PNG", spng_strerror(e)));
+  const std::size_t row_size = size / ihdr.height;
+  if (int e = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE))
+    return Result<PngRgbStream>(decode_error("PNG", spng_strerror(e)));
+  std::vector<std::uint8_t> row(row_size);
+  while (true) {
+    const int e = spng_decode_row(ctx.get(), row.data(), row.size());
+    if (e == SPNG_EOI) break;
+    if (e) return Result<PngRgbStream>(decode_error("PNG", spng_strerror(e)));
+  }
+  // The rows decoded, so the chunks are sound: gather the IDAT data.
+  PngRgbStream stream;
+  stream.width = ihdr.width;
+  stream.height = ihdr.height;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint32_t length = be32(at);
+    if (length > bytes.size() - at - 12) break;
+    if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0)
+      stream.zlib.insert(stream.zlib.end(), bytes.begin() + at + 8, bytes.begin() + at + 8 + length);
+    if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) break;
+    at += 12 + std::size_t{length};
+  }
+  return Result<PngRgbStream>(std::move(stream));
+}
+
+}  // namespace vantle
+
+namespace vantle::image {
+
 // ---- JPEG ---------------------------------------------------------------
 
 namespace {

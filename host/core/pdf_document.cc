@@ -113,7 +113,38 @@ Result<std::unique_ptr<PdfDocument>> PdfDocument::create(const std::string& titl
   }
 }
 
+// An image stream's data and how to read it.
+struct PdfDocument::ImageData {
+  std::uint32_t width, height;
+  std::shared_ptr<Buffer> zlib;
+  QPDFObjectHandle decode_parms;
+};
+
 Result<Unit> PdfDocument::add_page(const RgbImage* image, DrawnSize size) {
+  if (!image) return add_page(static_cast<const ImageData*>(nullptr), size);
+  const std::size_t raw = image->rgb.size();
+  state_->scratch.resize(libdeflate_zlib_compress_bound(state_->compressor.get(), raw));
+  const std::size_t packed = libdeflate_zlib_compress(state_->compressor.get(), image->rgb.data(), raw,
+                                                      state_->scratch.data(), state_->scratch.size());
+  if (packed == 0) return Error("cannot compress the page image");
+  ImageData samples{image->width, image->height, std::make_shared<Buffer>(packed), QPDFObjectHandle::newNull()};
+  std::copy_n(state_->scratch.data(), packed, samples.zlib->getBuffer());
+  return add_page(&samples, size);
+}
+
+Result<Unit> PdfDocument::add_page(const PngRgbStream& image, DrawnSize size) {
+  ImageData samples{image.width, image.height, std::make_shared<Buffer>(image.zlib.size()),
+                  QPDFObjectHandle::newDictionary()};
+  std::copy(image.zlib.begin(), image.zlib.end(), samples.zlib->getBuffer());
+  // Predictor 15: every row starts with its PNG filter type.
+  samples.decode_parms.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
+  samples.decode_parms.replaceKey("/Colors", QPDFObjectHandle::newInteger(3));
+  samples.decode_parms.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+  samples.decode_parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(image.width));
+  return add_page(&samples, size);
+}
+
+Result<Unit> PdfDocument::add_page(const ImageData* image, DrawnSize size) {
   try {
     QPDF& pdf = state_->pdf;
     auto layer = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Layer 1) >>"));
@@ -125,15 +156,8 @@ Result<Unit> PdfDocument::add_page(const RgbImage* image, DrawnSize size) {
 
     std::string content = "/OC /L1 BDC\n";
     if (image) {
-      const std::size_t raw = image->rgb.size();
-      state_->scratch.resize(libdeflate_zlib_compress_bound(state_->compressor.get(), raw));
-      const std::size_t packed = libdeflate_zlib_compress(state_->compressor.get(), image->rgb.data(), raw,
-                                                          state_->scratch.data(), state_->scratch.size());
-      if (packed == 0) return Error("cannot compress the page image");
-      auto data = std::make_shared<Buffer>(packed);
-      std::copy_n(state_->scratch.data(), packed, data->getBuffer());
       auto stream = QPDFObjectHandle::newStream(&pdf);
-      stream.replaceStreamData(data, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+      stream.replaceStreamData(image->zlib, QPDFObjectHandle::newName("/FlateDecode"), image->decode_parms);
       auto dict = stream.getDict();
       dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
       dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));

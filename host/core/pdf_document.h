@@ -40,6 +40,8 @@ class PdfDocument {
   // Adds a Letter page with its layer and, when `image` is given, draws it at `size`.
   // Fails only when qpdf refuses the objects.
   Result<Unit> add_page(const RgbImage* image, DrawnSize size);
+  // The same for an image whose samples come as PNG-filtered zlib data.
+  Result<Unit> add_page(const PngRgbStream& image, DrawnSize size);
 
   // Writes the whole document to `fd` through an 8 KiB buffer. Does not close
   // `fd`. On failure, the writer's description (the file may be partly written).
@@ -47,6 +49,8 @@ class PdfDocument {
 
  private:
   struct State;
+  struct ImageData;
+  Result<Unit> add_page(const ImageData* image, DrawnSize size);
   explicit PdfDocument(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

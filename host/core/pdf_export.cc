@@ -30,9 +30,17 @@ Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string
   if (!document.ok()) return document.error();
   PdfDocument& pdf = *document.value();
   if (args.images.empty()) {
-    if (auto added = pdf.add_page(nullptr, {}); !added.ok()) return added.error();
+    if (auto added = pdf.add_page(static_cast<const RgbImage*>(nullptr), {}); !added.ok()) return added.error();
   }
   for (const auto& encoded : args.images) {
+    // 8-bit RGB PNGs (the report view's pages) keep their compressed rows.
+    if (auto stream = png_rgb_stream(encoded)) {
+      if (!stream->ok()) return stream->error();
+      const PngRgbStream& png = stream->value();
+      const DrawnSize size = drawn_size(png.width, png.height, args.page_width_px, args.page_height_px);
+      if (auto added = pdf.add_page(png, size); !added.ok()) return added.error();
+      continue;
+    }
     // The decoded samples live only for this iteration.
     auto image = decode_image_rgb8(encoded);
     if (!image.ok()) return image.error();
