@@ -44,7 +44,11 @@ struct RgbImage {
 
 // Decoding refuses images whose samples would need more than this, so a
 // crafted header cannot make the host allocate without bound.
-inline constexpr std::uint64_t kMaxDecodedBytes = 512ull << 20;
+// The fuzz build lowers it (VANTLE_MAX_DECODED_MIB) to keep each run quick.
+#ifndef VANTLE_MAX_DECODED_MIB
+#define VANTLE_MAX_DECODED_MIB 512
+#endif
+inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{VANTLE_MAX_DECODED_MIB} << 20;
 
 // Decodes `bytes` and converts the first image (or frame) to 8-bit RGB: an
 // alpha channel is dropped (colour values are kept), grey is spread to three
