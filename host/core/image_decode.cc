@@ -84,6 +84,11 @@ Result<RgbImage> decode_qoi(Bytes bytes) {
   if (auto ok = check_dimensions("QOI", read_be32(bytes.data() + 4), read_be32(bytes.data() + 8), 4); !ok.ok())
     return ok.error();
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return decode_error("QOI", "the file is too large");
+  // One chunk byte stands for at most 62 pixels (a run), so shorter data is
+  // truncated; the decoder would otherwise fill the rest, and a few bytes
+  // could claim hundreds of megabytes.
+  const std::uint64_t claimed = std::uint64_t{read_be32(bytes.data() + 4)} * read_be32(bytes.data() + 8);
+  if ((bytes.size() - 14 - 8) * std::uint64_t{62} < claimed) return decode_error("QOI", "the image data is truncated");
   qoi_desc desc{};
   std::unique_ptr<std::uint8_t, decltype(&std::free)> pixels(
       static_cast<std::uint8_t*>(qoi_decode(bytes.data(), static_cast<int>(bytes.size()), &desc, 3)), &std::free);

@@ -245,6 +245,15 @@ TEST(DecodeImage, headers_claiming_huge_sizes_are_refused_before_allocating) {
   EXPECT_NE(image.error().message().find("too large"), std::string::npos) << image.error().message();
 }
 
+TEST(DecodeImage, a_few_bytes_cannot_claim_a_huge_qoi_image) {
+  Bytes q{'q', 'o', 'i', 'f'};
+  be32(q, 1), be32(q, 0x05ff0000);
+  q.insert(q.end(), {4, 0, 0xfe, 0, 0x3d, 0, 0, 0, 0, 0, 0, 0, 1});
+  auto image = decode_image_rgb8(q);
+  ASSERT_FALSE(image.ok());
+  EXPECT_EQ(image.error().message(), "Format error decoding QOI: the image data is truncated");
+}
+
 TEST(DecodeImage, a_jpeg_keeps_its_colour) {
   Bytes o;
   Bytes px;
