@@ -12,7 +12,7 @@ import { useDragRegion } from "../ui/useDragRegion.ts";
 import { ADMIN_MENU, adminRouteTitle, readAdminRoute, storeAdminRoute } from "./adminRoute.ts";
 import type { LookSettings } from "./lookSettings.ts";
 import { LogoButton } from "./Logo.tsx";
-import { SettingsOverlay } from "./SettingsOverlay.tsx";
+import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
 import { WindowControls } from "./WindowControls.tsx";
 
 export interface AdminShellProps {
@@ -60,7 +60,7 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
           <WindowControls storage={storage} />
         </div>
         {settingsOpen && (
-          <SettingsOverlay
+          <UpdatingSettingsOverlay
             onClose={() => {
               setSettingsOpen(false);
             }}

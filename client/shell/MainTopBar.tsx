@@ -14,7 +14,7 @@ import { useDragRegion } from "../ui/useDragRegion.ts";
 import { menuTitle } from "./bars.ts";
 import type { LookSettings } from "./lookSettings.ts";
 import { LogoButton } from "./Logo.tsx";
-import { SettingsOverlay } from "./SettingsOverlay.tsx";
+import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
 import { WindowControls } from "./WindowControls.tsx";
 
 export interface MainTopBarProps {
@@ -60,7 +60,7 @@ export function MainTopBar({ storage, look, appMode, setAppMode }: MainTopBarPro
         <WindowControls storage={storage} />
       </div>
       {settingsOpen && (
-        <SettingsOverlay
+        <UpdatingSettingsOverlay
           onClose={() => {
             setSettingsOpen(false);
           }}

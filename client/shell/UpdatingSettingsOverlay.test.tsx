@@ -1,0 +1,82 @@
+// @vitest-environment happy-dom
+
+import { act } from "react";
+import { createRoot } from "react-dom/client";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { SignInProvider } from "../auth/SignInProvider.tsx";
+import { createSignInState } from "../auth/signInState.ts";
+import { createClientStorage, memoryStore } from "../storage/index.ts";
+import type { UpdateHost, UpdateObject } from "../update/index.ts";
+import { createLookSettings } from "./lookSettings.ts";
+import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
+}
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+const UPDATE: UpdateObject = {
+  rid: 7,
+  currentVersion: "0.1.30",
+  version: "0.1.31",
+  date: null,
+  body: "",
+  rawJson: {},
+};
+
+const unmounts: (() => void)[] = [];
+afterEach(() => {
+  for (const unmount of unmounts.splice(0)) unmount();
+});
+
+async function renderWith(host: UpdateHost) {
+  const storage = createClientStorage(() => memoryStore({}));
+  const signIn = createSignInState({ storage, reload: vi.fn() });
+  const container = document.createElement("div");
+  const root = createRoot(container);
+  await act(async () => {
+    root.render(
+      <SignInProvider state={signIn}>
+        <UpdatingSettingsOverlay
+          onClose={vi.fn()}
+          look={createLookSettings(storage, document.documentElement)}
+          storage={storage}
+          updateHost={host}
+        />
+      </SignInProvider>,
+    );
+    await Promise.resolve();
+  });
+  unmounts.push(() => {
+    act(() => {
+      root.unmount();
+    });
+  });
+  return container;
+}
+
+describe("UpdatingSettingsOverlay", () => {
+  it("offers a found update in its row and installs it with the progress overlay", async () => {
+    const host: UpdateHost = {
+      check: () => Promise.resolve(UPDATE),
+      downloadAndInstall: vi.fn(() => new Promise<void>(() => undefined)),
+      restart: vi.fn(() => Promise.resolve()),
+    };
+    const container = await renderWith(host);
+    const row = container.querySelector<HTMLElement>(".settings-row--update");
+    expect(row?.textContent).toBe("Update Available");
+    await act(async () => {
+      row?.click();
+      await Promise.resolve();
+    });
+    expect(host.downloadAndInstall).toHaveBeenCalledWith(UPDATE, expect.any(Function));
+    expect(container.querySelector("[aria-label='Installing Update']")).not.toBeNull();
+  });
+
+  it("shows no update row when the check finds nothing or fails", async () => {
+    for (const check of [() => Promise.resolve(null), () => Promise.reject(new Error("offline"))]) {
+      const container = await renderWith({ check, downloadAndInstall: vi.fn(), restart: vi.fn() });
+      expect(container.querySelector(".settings-row--update")).toBeNull();
+    }
+  });
+});
