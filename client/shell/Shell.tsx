@@ -7,6 +7,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import { useConfigSelector, useConfigStore } from "../../records/config/ConfigProvider.tsx";
+import { WindowLayer } from "../../collab/windows/WindowLayer.tsx";
 import { LookupView } from "../../records/lookup/LookupView.tsx";
 import { shellBridge } from "../shell-bridge/index.ts";
 import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
@@ -53,7 +54,7 @@ export function Shell({ appMode, setAppMode, storage = clientStorage }: ShellPro
       <MainTopBar storage={storage} look={look} appMode={appMode} setAppMode={setAppMode} />
       <LookupSlot storage={storage} />
       <MainBottomBar />
-      {/* The floating-window layer takes its place here. */}
+      <WindowLayer />
       <ToastStrip />
     </div>
   );

@@ -1,0 +1,75 @@
+import { describe, expect, it } from "vitest";
+import { clipButtons, dragTo, placeWindow, resizeTo } from "./geometry.ts";
+
+const viewport = { w: 1300, h: 820 };
+
+describe("placeWindow", () => {
+  it.each([
+    ["beside the pointer", { x: 100, y: 100 }, { x: 112, y: 112, w: 780, h: 580 }],
+    [
+      "held inside on the right and bottom",
+      { x: 1200, y: 800 },
+      { x: 500, y: 160, w: 780, h: 580 },
+    ],
+    ["never above the bar", { x: 0, y: 0 }, { x: 12, y: 60, w: 780, h: 580 }],
+    ["at 50, 100 without a pointer", null, { x: 50, y: 100, w: 780, h: 580 }],
+  ])("a document window %s", (_, spawn, rect) => {
+    expect(placeWindow({ kind: "contact", initialPos: null }, spawn, viewport)).toEqual(rect);
+  });
+
+  it("uses a report's larger size and a given position and size as they are", () => {
+    expect(placeWindow({ kind: "report", initialPos: null }, null, viewport)).toEqual({
+      x: 50,
+      y: 100,
+      w: 900,
+      h: 640,
+    });
+    expect(
+      placeWindow({ kind: "contact", initialPos: { x: 5, y: 70 } }, { x: 1, y: 1 }, viewport),
+    ).toEqual({
+      x: 5,
+      y: 70,
+      w: 780,
+      h: 580,
+    });
+    expect(
+      placeWindow({ kind: "contact", initialPos: { x: 5, y: 70, w: 500, h: 400 } }, null, viewport),
+    ).toEqual({ x: 5, y: 70, w: 500, h: 400 });
+  });
+});
+
+describe("dragTo and resizeTo", () => {
+  it.each([
+    ["far left keeps 180 px visible", { x: -5000, y: 0 }, { x: -600, y: 100 }],
+    ["far right keeps 180 px visible", { x: 5000, y: 0 }, { x: 1120, y: 100 }],
+    ["up stops at the 60 px line", { x: 0, y: -500 }, { x: 100, y: 60 }],
+    ["down stops 80 px above the bottom", { x: 0, y: 5000 }, { x: 100, y: 740 }],
+  ])("a drag %s", (_, delta, point) => {
+    expect(dragTo({ x: 100, y: 100 }, delta, 780, viewport)).toEqual(point);
+  });
+
+  it("a resize holds the minimum size and the space left in the window", () => {
+    expect(
+      resizeTo({ x: 100, y: 100 }, { w: 780, h: 580 }, { x: -1000, y: -1000 }, viewport),
+    ).toEqual({ w: 420, h: 300 });
+    expect(
+      resizeTo({ x: 100, y: 100 }, { w: 780, h: 580 }, { x: 1000, y: 1000 }, viewport),
+    ).toEqual({ w: 1160, h: 680 });
+    // A window pushed near the edge still gets its minimum.
+    expect(resizeTo({ x: 1200, y: 700 }, { w: 500, h: 400 }, { x: 50, y: 50 }, viewport)).toEqual({
+      w: 420,
+      h: 300,
+    });
+  });
+});
+
+describe("clipButtons", () => {
+  it.each([
+    [0, false, []],
+    [1, false, ["left"]],
+    [2, false, ["left", "right"]],
+    [2, true, []],
+  ])("capacity %i, read-only %s", (capacity, readonly, sides) => {
+    expect(clipButtons(capacity, readonly).map((button) => button.side)).toEqual(sides);
+  });
+});
