@@ -1,0 +1,115 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { By, Origin, until, type WebDriver, type WebElement } from "selenium-webdriver";
+
+import { type App, type DemoServer, type Display, launchApp, startDemoServer, startDisplay } from "./harness";
+
+const EMAIL = "demo@vantle.test";
+const PASSWORD = "vantle-demo";
+
+// Records opened without a free dock float over the lookup: the window shows
+// the record's title, moves by its header, minimises to the bottom bar and
+// comes back, survives a restart minimised, and clips into a dock.
+describe("floating windows", () => {
+  let display: Display;
+  let server: DemoServer;
+  let app: App;
+  let driver: WebDriver;
+  let recordTitle = "";
+
+  beforeAll(async () => {
+    [display, server] = await Promise.all([startDisplay(), startDemoServer()]);
+    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    driver = app.driver;
+  });
+  afterAll(async () => {
+    await app?.close();
+    await server?.close();
+    await display?.close();
+  });
+
+  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 15000);
+  const all = (css: string) => driver.findElements(By.css(css));
+  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
+  // The text as the page holds it (WebDriver's visible-text rules skip the floating layer's text).
+  const textOf = async (element: WebElement) =>
+    String(await driver.executeScript("return arguments[0].textContent.trim()", element));
+  // WebDriver's element moves and clicks refuse the floating layer's elements
+  // (they count as out of view), so the pointer goes by window coordinates.
+  const centreOf = async (element: WebElement) => {
+    const rect = await element.getRect();
+    return { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
+  };
+  const clickAt = async (element: WebElement) => {
+    await driver.actions().move({ origin: Origin.VIEWPORT, ...(await centreOf(element)) }).click().perform();
+  };
+  const windowCount = async () => (await all("[data-testid=floating-window]")).length;
+  const restart = async (stored: Record<string, string>) => {
+    await driver.executeScript((entries: [string, string][]) => {
+      for (const [key, value] of entries) localStorage.setItem(key, value);
+    }, Object.entries(stored));
+    await driver.navigate().refresh();
+    await find("[data-testid=lookup-view]");
+  };
+
+  it("opens a chosen row in a floating window when no dock is offered", async () => {
+    await (await find("input[name=email]")).sendKeys(EMAIL);
+    await (await find("input[name=password]")).sendKeys(PASSWORD);
+    await (await find("button.auth-btn")).click();
+    await find("tr[data-id]");
+    await restart({ os_dock_capacity: "0" });
+
+    const cell = await find("tr[data-id] td:nth-child(2)");
+    const title = (await cell.getText()).trim();
+    await cell.click();
+    const win = await find("[data-testid=floating-window]");
+    const winTitle = await textOf(await win.findElement(By.css(".win__title")));
+    expect(winTitle).toContain(title);
+    recordTitle = winTitle;
+    expect(await textOf(await win.findElement(By.css(".win__body")))).toBe("The document view comes here.");
+    expect(await win.findElements(By.css("[data-clip]"))).toHaveLength(0);
+    await waitFor("the row marked open", async () =>
+      ((await (await find("tr[data-id]")).getAttribute("class")) ?? "").includes("os-data-table__row--active"),
+    );
+  });
+
+  it("moves by its header but never above the top bar", async () => {
+    const win = await find("[data-testid=floating-window]");
+    const before = await win.getRect();
+    const grip = await centreOf(await win.findElement(By.css(".win__header .win__spacer")));
+    await driver
+      .actions()
+      .move({ origin: Origin.VIEWPORT, ...grip })
+      .press()
+      .move({ origin: Origin.POINTER, x: 40, y: 5 - grip.y })
+      .release()
+      .perform();
+    const after = await win.getRect();
+    expect(after.x).toBe(before.x + 40);
+    expect(after.y).toBe(60);
+  });
+
+  it("minimises to a restore button in the bottom bar and comes back", async () => {
+    const win = await find("[data-testid=floating-window]");
+    const title = await textOf(await win.findElement(By.css(".win__title")));
+    await clickAt(await win.findElement(By.css(".win__title")));
+    await waitFor("the window gone", async () => (await windowCount()) === 0);
+    const restore = await find(".bar__restore");
+    expect(await textOf(restore)).toBe(title);
+    await restore.click();
+    await waitFor("the window back", async () => (await windowCount()) === 1);
+    expect(await all(".bar__restore")).toHaveLength(0);
+  });
+
+  it("comes back minimised after a restart and clips into the dock", async () => {
+    await restart({ os_dock_capacity: "1" });
+    expect(await windowCount()).toBe(0);
+    await (await find(".bar__restore")).click();
+    const win = await find("[data-testid=floating-window]");
+    const clip = await win.findElement(By.css("[data-clip=left]"));
+    expect(await textOf(clip)).toBe("clip to dock");
+    await clickAt(clip);
+    await waitFor("the window docked", async () => (await windowCount()) === 0);
+    const docked = await find(".tile-dock[data-side=left] .tile-dock__title");
+    await waitFor("the docked title", async () => (await textOf(docked)) === recordTitle);
+  });
+});
