@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Root } from "react-dom/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
 import { SignInProvider } from "../auth/SignInProvider.tsx";
@@ -11,22 +11,12 @@ import { createClientStorage, memoryStore } from "../storage/index.ts";
 import { ToastProvider } from "../toast/ToastProvider.tsx";
 import { RealtimeProvider, useRealtime } from "./RealtimeProvider.tsx";
 import { FakeSocket, manualTimers, switchableSources } from "./testing.ts";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../testing/reactRoot.ts";
 
 let container: HTMLDivElement;
 let root: Root;
-
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  container.remove();
+  ({ container, root } = mountRoot());
 });
 
 function Status() {

@@ -1,23 +1,13 @@
 // @vitest-environment happy-dom
 
 import { act, type ComponentProps } from "react";
-import { createRoot } from "react-dom/client";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../auth/SignInProvider.tsx";
 import { createSignInState } from "../auth/signInState.ts";
 import { createClientStorage, memoryStore } from "../storage/index.ts";
 import { createLookSettings } from "./lookSettings.ts";
 import { SettingsOverlay, type SupportRowState } from "./SettingsOverlay.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
-const unmounts: (() => void)[] = [];
-afterEach(() => {
-  for (const unmount of unmounts.splice(0)) unmount();
-});
+import { mountRoot } from "../testing/reactRoot.ts";
 
 type Props = Partial<ComponentProps<typeof SettingsOverlay>>;
 
@@ -26,8 +16,7 @@ function renderOverlay(props: Props = {}) {
   const reload = vi.fn();
   const signIn = createSignInState({ storage, reload });
   const onClose = vi.fn();
-  const container = document.createElement("div");
-  const root = createRoot(container);
+  const { container, root } = mountRoot();
   act(() => {
     root.render(
       <SignInProvider state={signIn}>
@@ -39,11 +28,6 @@ function renderOverlay(props: Props = {}) {
         />
       </SignInProvider>,
     );
-  });
-  unmounts.push(() => {
-    act(() => {
-      root.unmount();
-    });
   });
   const row = (testId: string) => container.querySelector(`[data-testid=${testId}]`);
   const click = (testId: string) => {

@@ -1,8 +1,7 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot } from "react-dom/client";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
@@ -13,24 +12,14 @@ import { shellBridge } from "../shell-bridge/index.ts";
 import { createClientStorage, memoryStore, type AppMode } from "../storage/index.ts";
 import { ToastProvider } from "../toast/ToastProvider.tsx";
 import { Shell } from "./Shell.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
-const unmounts: (() => void)[] = [];
-afterEach(() => {
-  for (const unmount of unmounts.splice(0)) unmount();
-});
+import { mountRoot } from "../testing/reactRoot.ts";
 
 function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   const storage = createClientStorage(() => memoryStore(stored));
   // The menu load never answers: the frame is what is under test.
   const postFetch = vi.fn(() => new Promise<never>(() => undefined));
   const config = createConfigStore({ postFetch });
-  const container = document.createElement("div");
-  const root = createRoot(container);
+  const { container, root } = mountRoot();
   const render = (appMode: AppMode) => {
     act(() => {
       root.render(
@@ -52,7 +41,6 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
       root.unmount();
     });
   };
-  unmounts.push(unmount);
   const text = (testId: string) => container.querySelector(`[data-testid=${testId}]`)?.textContent;
   return { container, postFetch, config, render, unmount, text };
 }

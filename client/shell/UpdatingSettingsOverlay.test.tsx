@@ -1,19 +1,14 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot } from "react-dom/client";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../auth/SignInProvider.tsx";
 import { createSignInState } from "../auth/signInState.ts";
 import { createClientStorage, memoryStore } from "../storage/index.ts";
 import type { UpdateHost, UpdateObject } from "../update/index.ts";
 import { createLookSettings } from "./lookSettings.ts";
 import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../testing/reactRoot.ts";
 
 const UPDATE: UpdateObject = {
   rid: 7,
@@ -24,16 +19,10 @@ const UPDATE: UpdateObject = {
   rawJson: {},
 };
 
-const unmounts: (() => void)[] = [];
-afterEach(() => {
-  for (const unmount of unmounts.splice(0)) unmount();
-});
-
 async function renderWith(host: UpdateHost) {
   const storage = createClientStorage(() => memoryStore({}));
   const signIn = createSignInState({ storage, reload: vi.fn() });
-  const container = document.createElement("div");
-  const root = createRoot(container);
+  const { container, root } = mountRoot();
   await act(async () => {
     root.render(
       <SignInProvider state={signIn}>
@@ -46,11 +35,6 @@ async function renderWith(host: UpdateHost) {
       </SignInProvider>,
     );
     await Promise.resolve();
-  });
-  unmounts.push(() => {
-    act(() => {
-      root.unmount();
-    });
   });
   return container;
 }

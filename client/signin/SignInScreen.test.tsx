@@ -1,33 +1,21 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Root } from "react-dom/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../auth/SignInProvider.tsx";
 import { createSignInState, type SignInState } from "../auth/signInState.ts";
 import { createClientStorage, memoryStore, type ClientStorage } from "../storage/index.ts";
 import { fakeFetch, json, type Answer } from "../testing/fakeFetch.ts";
 import { SignInScreen } from "./SignInScreen.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../testing/reactRoot.ts";
 
 let container: HTMLDivElement;
 let root: Root;
 
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
+  ({ container, root } = mountRoot());
   vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
-afterEach(() => {
-  act(() => {
-    root.unmount();
-  });
-  container.remove();
 });
 
 async function render(initial: Record<string, string>, fetch: typeof globalThis.fetch) {

@@ -1,16 +1,11 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ToastProvider } from "./ToastProvider.tsx";
 import { ToastStrip } from "./ToastStrip.tsx";
 import { createToastStore } from "./toastStore.ts";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../testing/reactRoot.ts";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -20,8 +15,7 @@ describe("toast strip", () => {
   it("renders the toast with its variant class and fades it in and out", () => {
     vi.useFakeTimers();
     const store = createToastStore();
-    const container = document.createElement("div");
-    const root = createRoot(container);
+    const { container, root } = mountRoot();
     act(() => {
       root.render(
         <ToastProvider store={store}>

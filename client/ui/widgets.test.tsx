@@ -1,36 +1,20 @@
 // @vitest-environment happy-dom
 
 import { act, type ReactNode } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { MenuDropdown } from "./MenuDropdown.tsx";
 import { Tooltip } from "./Tooltip.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
-const mounted: (() => void)[] = [];
+import { mountRoot } from "../testing/reactRoot.ts";
 
 function render(node: ReactNode) {
-  const container = document.createElement("div");
-  document.body.appendChild(container);
-  const root = createRoot(container);
+  const { container, root } = mountRoot();
   act(() => {
     root.render(node);
-  });
-  mounted.push(() => {
-    act(() => {
-      root.unmount();
-    });
-    container.remove();
   });
   return container;
 }
 
 afterEach(() => {
-  for (const unmount of mounted.splice(0)) unmount();
   vi.useRealTimers();
 });
 

@@ -1,16 +1,12 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Root } from "react-dom/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { UpdateButton, UpdateProgressOverlay } from "./UpdateProgressOverlay.tsx";
 import type { DownloadEvent, UpdateHost, UpdateObject } from "./updateFlow.ts";
 import { useUpdateOffer } from "./useUpdateOffer.ts";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../testing/reactRoot.ts";
 
 const UPDATE: UpdateObject = {
   rid: 4,
@@ -34,15 +30,7 @@ function Offer({ host }: { host: UpdateHost }) {
 let container: HTMLDivElement;
 let root: Root;
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => {
-    root.unmount();
-  });
-  container.remove();
+  ({ container, root } = mountRoot());
 });
 
 async function render(host: UpdateHost) {

@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Root } from "react-dom/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState } from "../../client/auth/signInState.ts";
 import { createShellBridge } from "../../client/shell-bridge/index.ts";
@@ -16,24 +16,12 @@ import {
 } from "../../records/placement/placementStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
 import { WindowLayer } from "./WindowLayer.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 let container: HTMLDivElement;
 let root: Root;
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => {
-    root.unmount();
-  });
-  container.remove();
+  ({ container, root } = mountRoot());
 });
 
 async function setup(

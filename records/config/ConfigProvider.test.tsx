@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 
 import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Root } from "react-dom/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState, type SignInState } from "../../client/auth/signInState.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
@@ -11,25 +11,12 @@ import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 import { AdminConfigProvider, useAdminConfig } from "./AdminConfigProvider.tsx";
 import { ConfigProvider, useConfig, useConfigSelector } from "./ConfigProvider.tsx";
 import { createConfigStore } from "./configStore.ts";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 let container: HTMLDivElement;
 let root: Root;
-
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => {
-    root.unmount();
-  });
-  container.remove();
+  ({ container, root } = mountRoot());
 });
 
 function signedIn() {

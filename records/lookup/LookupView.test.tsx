@@ -2,7 +2,7 @@
 
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState } from "../../client/auth/signInState.ts";
 import { createShellBridge } from "../../client/shell-bridge/index.ts";
@@ -19,11 +19,7 @@ import { createPlacementStore, type PlacementStore } from "../placement/placemen
 import { WorkSpaceProvider } from "../placement/WorkSpaceProvider.tsx";
 import { LookupTable } from "./LookupTable.tsx";
 import { LookupView } from "./LookupView.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 const COLUMNS = [
   { table_column_type: "icon_lock" },
@@ -100,17 +96,8 @@ function fakeServer({ pages = 2, rows = rowsOf(3) } = {}) {
 
 let container: HTMLDivElement;
 let root: Root;
-
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => {
-    root.unmount();
-  });
-  container.remove();
+  ({ container, root } = mountRoot());
 });
 
 interface Setup {

@@ -1,21 +1,15 @@
 // @vitest-environment happy-dom
 
 import { act, type ReactNode } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createShellBridge } from "../../client/shell-bridge/index.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { createPlacementStore } from "./placementStore.ts";
 import { useWorkSpaceActions, useWorkSpaceState, WorkSpaceProvider } from "./WorkSpaceProvider.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 function render(node: ReactNode) {
-  const container = document.createElement("div");
-  const root = createRoot(container);
+  const { container, root } = mountRoot();
   act(() => {
     root.render(node);
   });

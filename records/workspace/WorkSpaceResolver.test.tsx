@@ -1,15 +1,10 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { describe, expect, it, vi } from "vitest";
 import { getWorkspace } from "./registry.ts";
 import { useWorkSpaceResolver, type WorkSpaceResolverResult } from "./WorkSpaceResolver.ts";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 /** A request function whose answers the test hands out. */
 function server() {
@@ -24,8 +19,7 @@ function server() {
 }
 
 function mount(postFetch: (path: string, body?: unknown) => Promise<unknown>) {
-  const container = document.createElement("div");
-  const root = createRoot(container);
+  const { root } = mountRoot();
   const seen: { current: WorkSpaceResolverResult | null } = { current: null };
   function Window({ documentId }: { documentId: string }) {
     seen.current = useWorkSpaceResolver({ entity: "asset", documentId, postFetch });

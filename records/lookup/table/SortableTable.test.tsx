@@ -1,14 +1,10 @@
 // @vitest-environment happy-dom
 
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Root } from "react-dom/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SortableTable, type SortableColumn } from "./SortableTable.tsx";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { mountRoot } from "../../../client/testing/reactRoot.ts";
 
 interface Row {
   _id: string;
@@ -20,15 +16,7 @@ interface Row {
 let container: HTMLDivElement;
 let root: Root;
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => {
-    root.unmount();
-  });
-  container.remove();
+  ({ container, root } = mountRoot());
 });
 
 const columns: SortableColumn<Row>[] = [
