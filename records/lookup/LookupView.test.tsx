@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 
 import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
+import type { Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState } from "../../client/auth/signInState.ts";
@@ -161,8 +161,7 @@ describe("LookupTable", () => {
     ]);
     expect($("tbody .os-tag.os-bg--green")?.textContent).toBe("open");
     expect($(".lk-pager")?.textContent).toContain("of2");
-    root.unmount();
-    root = createRoot(container);
+    ({ container, root } = mountRoot());
     await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />, { pages: 1 });
     expect($(".lk-pager")).toBeNull();
   });
