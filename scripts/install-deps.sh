@@ -14,6 +14,8 @@ packages=(
   libqpdf-dev libdeflate-dev libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev
   libopenexr-dev libstb-dev libqoi-dev poppler-utils img2pdf time clang-14 libclang-rt-14-dev
   libsodium-dev libcurl4-openssl-dev minisign
+  # Update archives: gzip-compressed tar.
+  libarchive-dev zlib1g-dev
 )
 
 missing=()

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Builds a local update feed for trying and testing self-update:
 #   - a throw-away minisign key pair (made once, kept in OUT/keys; never built
-#     into the normal build: the public half goes only into the two builds below);
-#   - OUT/current/vantle: this version, built to trust that key and to look for
-#     updates at http://127.0.0.1:PORT/vantle-updates/latest.json;
-#   - OUT/next/vantle: the same program as version NEXT;
-#   - OUT/feed: latest.json offering NEXT, and the NEXT executable signed with
-#     the `minisign` tool: serve it with
+#     into the normal program: the public half goes only into the two below);
+#   - OUT/current: this version, built to trust that key and to look for
+#     updates at http://127.0.0.1:PORT/vantle-updates/latest.json, with its
+#     web-extension/ folder beside it, as installed;
+#   - OUT/next: the same program as version NEXT, with its extension;
+#   - OUT/feed: latest.json offering NEXT, and NEXT's update archive (a
+#     gzip-compressed tar of `vantle` and `web-extension/libvantle-web-extension.so`)
+#     signed with the `minisign` tool: serve it with
 #       npm --prefix server start -- --port PORT --updates OUT/feed
 #
-# Usage: scripts/make-update-feed.sh [--out DIR] [--next VERSION] [--port N]
+# The two programs are extra link-only targets of the host build (BUILD,
+# default build/host; option VANTLE_UPDATE_FEED): only the small source that
+# holds the version and update settings is compiled for each.
+#
+# Usage: scripts/make-update-feed.sh [--out DIR] [--next VERSION] [--port N] [--build DIR]
 # Needs the interface built first (make ui) and the minisign package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 out=build/update-feed
-port=8787
+build=build/host
+# A port of its own, beside the demo server's 8787.
+port=8797
 current=$(sed -n 's/^project(vantle VERSION \([0-9.]*\).*/\1/p' host/CMakeLists.txt)
 next=""
 while [ $# -gt 0 ]; do
@@ -24,6 +32,7 @@ while [ $# -gt 0 ]; do
     --out) out=$2; shift 2 ;;
     --next) next=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -50,19 +59,22 @@ done
 pubkey=$(base64 -w0 "$pub")
 endpoint="http://127.0.0.1:$port/vantle-updates/latest.json"
 
-build() {  # build <dir> <version>
-  cmake -S "$src" -B "$out/$1" -DCMAKE_BUILD_TYPE=Release -DVANTLE_TESTS=OFF -DCMAKE_RULE_MESSAGES=OFF \
-    -DVANTLE_UI_DIR="$ui" -DVANTLE_VERSION="$2" \
-    -DVANTLE_UPDATE_ENDPOINT="$endpoint" -DVANTLE_UPDATE_PUBKEY="$pubkey" >/dev/null
-  cmake --build "$out/$1" -j "$(nproc)" --target vantle vantle_web_extension -- --no-print-directory --quiet
-}
-echo "Building vantle $current and $next (update key $pub)"
-build current "$current"
-build next "$next"
+echo "Linking vantle $current and $next in $build (update key $pub)"
+cmake -S "$src" -B "$build" -DVANTLE_UI_DIR="$ui" -DCMAKE_RULE_MESSAGES=OFF -DVANTLE_UPDATE_FEED=ON \
+  -DVANTLE_FEED_NEXT_VERSION="$next" -DVANTLE_FEED_ENDPOINT="$endpoint" -DVANTLE_FEED_PUBKEY="$pubkey" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vantle_feed_current vantle_feed_next -- --no-print-directory --quiet
 
-archive=vantle-$next-$target
-cp "$out/next/vantle" "$out/feed/$archive"
-rm -f "$out/feed/$archive.minisig"
+extension=web-extension/libvantle-web-extension.so
+for kind in current next; do
+  rm -rf "$out/$kind" && mkdir -p "$out/$kind/web-extension"
+  cp "$build/update-feed/$kind/vantle" "$out/$kind/vantle"
+  cp "$build/update-feed/$kind/$extension" "$out/$kind/$extension"
+done
+
+# Exactly the two files, by name (no folder entry), owned by nobody in particular.
+rm -f "$out/feed/vantle-"*
+archive=vantle-$next-$target.tar.gz
+tar -C "$out/next" --owner=0 --group=0 --numeric-owner -czf "$out/feed/$archive" vantle "$extension"
 minisign -S -s "$key" -m "$out/feed/$archive" -x "$out/feed/$archive.minisig" \
   -t "vantle $next $target" >/dev/null
 signature=$(base64 -w0 "$out/feed/$archive.minisig")

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 #include "core/minisign.h"
 #include "core/os_error.h"
-#include "core/unique_fd.h"
+#include "core/staged_file.h"
+#include "core/update_archive.h"
 #include "core/update_manifest.h"
 
 namespace vantle {
@@ -20,61 +19,6 @@ namespace {
 constexpr std::size_t kManifestLimit = 1 << 20;
 
 Error not_installed(const std::string& why) { return Error("The update was not installed: " + why); }
-
-std::string folder_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-Result<Unit> write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return Unit{};
-}
-
-// A temporary file beside the executable, removed unless it was renamed into place.
-class TempFile {
- public:
-  static Result<TempFile> create(const std::string& folder) {
-    std::string path = folder + "/.vantle-update-XXXXXX";
-    int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) return Error("cannot write beside the application in " + folder + ": " + os_error_text(errno));
-    return TempFile(std::move(path), UniqueFd(fd));
-  }
-  TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::move(other.fd_)) { other.path_.clear(); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  int fd() const { return fd_.get(); }
-  const std::string& path() const { return path_; }
-  // Makes the file durable with `mode`, then renames it over `target`.
-  Result<Unit> commit_over(const std::string& target, mode_t mode) {
-    if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0) return os_error(errno);
-    fd_.reset();
-    if (::rename(path_.c_str(), target.c_str()) != 0) return os_error(errno);
-    path_.clear();
-    // The rename itself is durable once the folder is synced.
-    UniqueFd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid()) ::fsync(folder.get());
-    return Unit{};
-  }
-
- private:
-  TempFile(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
-  std::string path_;
-  UniqueFd fd_;
-};
 
 }  // namespace
 
@@ -140,8 +84,10 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
   struct stat current {};
   if (::stat(executable_.c_str(), &current) != 0)
     return not_installed("cannot find the application at " + executable_ + ": " + os_error_text(errno));
-  auto temp = TempFile::create(folder_of(executable_));
-  if (!temp.ok()) return not_installed(temp.error().message());
+  // The download waits beside the executable: the folder is known to be
+  // writable once this succeeds, and the file is removed in every case.
+  auto temp = StagedFile::create(folder_of(executable_));
+  if (!temp.ok()) return not_installed("cannot write beside the application: " + temp.error().message());
 
   std::optional<std::uint64_t> expected;
   std::uint64_t received = 0;
@@ -167,10 +113,12 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
                          std::to_string(*expected) + " bytes)");
   on_message({{"event", "Finished"}});
 
+  // Nothing of the archive is looked at before its signature holds.
   auto verified = verifier->finish();
   if (!verified.ok()) return not_installed(verified.error().message());
-  auto placed = temp->commit_over(executable_, (current.st_mode & 07777) | S_IXUSR);
-  if (!placed.ok()) return not_installed("cannot replace " + executable_ + ": " + placed.error().message());
+  if (::lseek(temp->fd(), 0, SEEK_SET) != 0) return not_installed("cannot read the download: " + os_error_text(errno));
+  auto installed = install_update_archive(temp->fd(), executable_);
+  if (!installed.ok()) return not_installed(installed.error().message());
   return Unit{};
 }
 

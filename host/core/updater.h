@@ -1,10 +1,7 @@
 // The self-updater: looks for a newer release in the update feed, downloads
 // its archive, checks the archive's minisign signature against the configured
-// key, and only then replaces the running executable with it.
-//
-// The archive of this platform is the new executable itself; it replaces the
-// running one by a rename over it, so a crash at any moment leaves either the
-// old or the new executable in place, never a mix.
+// key, and only then unpacks it over the running program (update_archive.h:
+// the executable and its web process extension, each renamed into place).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +22,8 @@ namespace vantle {
 
 class Updater {
  public:
-  // `executable` is the file that an install replaces (the running program).
+  // `executable` is the file that an install replaces (the running program);
+  // the extension it replaces sits in the `web-extension` folder beside it.
   Updater(UpdaterSettings settings, std::string current_version, std::string target, std::string executable,
           HttpClient& http);
 

@@ -2,12 +2,7 @@
 
 #include <cctype>
 
-#ifndef VANTLE_UPDATE_ENDPOINT
-#define VANTLE_UPDATE_ENDPOINT ""
-#endif
-#ifndef VANTLE_UPDATE_PUBKEY
-#define VANTLE_UPDATE_PUBKEY ""
-#endif
+#include "core/identity.h"
 
 namespace vantle {
 
@@ -38,7 +33,8 @@ Result<UpdaterSettings> check_updater_settings(UpdaterSettings s) {
 }
 
 Result<UpdaterSettings> compiled_updater_settings() {
-  return check_updater_settings({VANTLE_UPDATE_ENDPOINT, VANTLE_UPDATE_PUBKEY});
+  return check_updater_settings(
+      {std::string(identity::kUpdateEndpoint), std::string(identity::kUpdatePubkey)});
 }
 
 }  // namespace vantle

@@ -17,7 +17,7 @@ struct UpdaterSettings {
 // no placeholders, and a key of the right form (or none).
 Result<UpdaterSettings> check_updater_settings(UpdaterSettings settings);
 
-// The settings compiled into this build (VANTLE_UPDATE_ENDPOINT, VANTLE_UPDATE_PUBKEY).
+// The settings built into this program (identity.h).
 Result<UpdaterSettings> compiled_updater_settings();
 
 }  // namespace vantle

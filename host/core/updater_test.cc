@@ -9,23 +9,23 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/update_archive.h"
+#include "core/update_archive_testing.h"
+
 namespace vantle {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::make_tar;
+using testing::noise;
+using testing::SigningKey;
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(VANTLE_FIXTURES "/update/") + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string base64(const std::string& bytes) {
-  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();
-  return out;
-}
+std::string base64(const std::string& bytes) { return testing::base64_of(bytes); }
 
 // Serves one manifest and one archive, in chunks of a fixed size.
 class FakeHttp final : public HttpClient {
@@ -61,34 +61,53 @@ class UpdaterTest : public ::testing::Test {
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder);
     executable = (folder / "vantle").string();
+    extension = (folder / kArchiveExtension).string();
     std::ofstream(executable) << "old executable";
     fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::create_directories(folder / "web-extension");
+    std::ofstream(extension) << "old extension";
     http.archive = fixture("payload.bin");
     set_manifest("0.1.31", fixture("payload.prehashed.minisig"));
+  }
+
+  // Serves a real archive of both files, signed with `key`.
+  void serve_signed_archive(const SigningKey& key) {
+    http.archive = make_tar({{std::string(kArchiveExecutable), new_executable},
+                             {std::string(kArchiveExtension), new_extension}});
+    set_signed_manifest("0.1.31", key.sign_base64(http.archive));
   }
   ~UpdaterTest() override { fs::remove_all(folder); }
 
   void set_manifest(const std::string& version, const std::string& signature_file) {
+    set_signed_manifest(version, base64(signature_file));
+  }
+  void set_signed_manifest(const std::string& version, const std::string& signature_base64) {
     http.manifest = nlohmann::json{{"version", version},
                                    {"notes", "Better things"},
                                    {"pub_date", "2026-12-01T10:00:00Z"},
                                    {"platforms",
                                     {{"linux-x86_64",
-                                      {{"url", "http://127.0.0.1:9/vantle-0.1.31"}, {"signature", base64(signature_file)}}}}}}
+                                      {{"url", "http://127.0.0.1:9/vantle-0.1.31"},
+                                       {"signature", signature_base64}}}}}}
                         .dump();
   }
 
-  Updater make(const std::string& key_file = "key_a.pub") {
-    return Updater({"http://127.0.0.1:9/vantle-updates/latest.json", base64(fixture(key_file))}, "0.1.30",
-                   "linux-x86_64", executable, http);
+  Updater make(const std::string& key_file = "key_a.pub") { return make_trusting(base64(fixture(key_file))); }
+  Updater make_trusting(const std::string& pubkey_base64) {
+    return Updater({"http://127.0.0.1:9/vantle-updates/latest.json", pubkey_base64}, "0.1.30", "linux-x86_64",
+                   executable, http);
   }
 
-  std::string executable_text() {
-    std::ifstream in(executable, std::ios::binary);
+  static std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  std::string executable_text() { return text_of(executable); }
+  std::string extension_text() { return text_of(extension); }
+  // Files and folders under the installed folder (a temporary file left behind would count).
   std::size_t files_in_folder() {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::recursive_directory_iterator(folder), fs::recursive_directory_iterator()));
   }
 
   // Checks, then installs what the check offered; answers the install's outcome.
@@ -103,6 +122,9 @@ class UpdaterTest : public ::testing::Test {
 
   fs::path folder;
   std::string executable;
+  std::string extension;
+  const std::string new_executable = noise(2500, 7);
+  const std::string new_extension = noise(900, 8);
   FakeHttp http;
 };
 
@@ -137,37 +159,61 @@ TEST_F(UpdaterTest, an_unreadable_feed_fails_the_check) {
   EXPECT_FALSE(updater.check().ok());
 }
 
-TEST_F(UpdaterTest, a_signed_archive_replaces_the_executable_with_progress_messages) {
-  Updater updater = make();
+TEST_F(UpdaterTest, a_signed_archive_replaces_the_executable_and_extension_with_progress_messages) {
+  SigningKey key;
+  serve_signed_archive(key);
+  Updater updater = make_trusting(key.public_key_base64());
   std::vector<nlohmann::json> messages;
   auto done = check_and_install(updater, &messages);
   ASSERT_TRUE(done.ok()) << done.error().message();
-  EXPECT_EQ(executable_text(), fixture("payload.bin"));
+  EXPECT_EQ(executable_text(), new_executable);
+  EXPECT_EQ(extension_text(), new_extension);
   EXPECT_TRUE((fs::status(executable).permissions() & fs::perms::owner_exec) != fs::perms::none);
-  EXPECT_EQ(files_in_folder(), 1u);  // no temporary file left behind
-  const std::vector<nlohmann::json> expected = {
-      {{"event", "Started"}, {"data", {{"contentLength", 3000}}}},
-      {{"event", "Progress"}, {"data", {{"chunkLength", 1000}}}},
-      {{"event", "Progress"}, {"data", {{"chunkLength", 1000}}}},
-      {{"event", "Progress"}, {"data", {{"chunkLength", 1000}}}},
-      {{"event", "Finished"}},
-  };
+  EXPECT_EQ(files_in_folder(), 3u);  // vantle, web-extension/ and its module: no temporary file left behind
+  std::vector<nlohmann::json> expected = {{{"event", "Started"}, {"data", {{"contentLength", http.archive.size()}}}}};
+  for (std::size_t at = 0; at < http.archive.size(); at += http.chunk)
+    expected.push_back({{"event", "Progress"}, {"data", {{"chunkLength", std::min(http.chunk, http.archive.size() - at)}}}});
+  expected.push_back({{"event", "Finished"}});
   EXPECT_EQ(messages, expected);
 }
 
 TEST_F(UpdaterTest, without_a_content_length_started_carries_none) {
+  SigningKey key;
+  serve_signed_archive(key);
   http.announce_length = false;
-  Updater updater = make();
+  Updater updater = make_trusting(key.public_key_base64());
   std::vector<nlohmann::json> messages;
   ASSERT_TRUE(check_and_install(updater, &messages).ok());
   EXPECT_EQ(messages.front(), (nlohmann::json{{"event", "Started"}, {"data", nlohmann::json::object()}}));
 }
 
-TEST_F(UpdaterTest, the_legacy_signature_form_installs_too) {
-  set_manifest("0.1.31", fixture("payload.legacy.minisig"));
-  Updater updater = make();
-  ASSERT_TRUE(check_and_install(updater).ok());
-  EXPECT_EQ(executable_text(), fixture("payload.bin"));
+// The fixture payload is signed with the minisign tool but is no archive: its
+// signatures verify, and only the unpacking refuses it.
+TEST_F(UpdaterTest, signatures_made_by_the_minisign_tool_verify_in_both_forms) {
+  for (const char* signature : {"payload.prehashed.minisig", "payload.legacy.minisig"}) {
+    set_manifest("0.1.31", fixture(signature));
+    Updater updater = make();
+    auto done = check_and_install(updater);
+    ASSERT_FALSE(done.ok()) << signature;
+    EXPECT_NE(done.error().message().find("not a gzip-compressed tar archive"), std::string::npos)
+        << signature << ": " << done.error().message();
+    EXPECT_EQ(executable_text(), "old executable");
+    EXPECT_EQ(files_in_folder(), 3u);
+  }
+}
+
+TEST_F(UpdaterTest, a_signed_archive_with_a_refused_entry_installs_nothing) {
+  SigningKey key;
+  http.archive = make_tar({{std::string(kArchiveExtension), new_extension},
+                           {std::string(kArchiveExecutable), "", testing::TarEntry::Kind::kSymlink, "/bin/sh"}});
+  set_signed_manifest("0.1.31", key.sign_base64(http.archive));
+  Updater updater = make_trusting(key.public_key_base64());
+  auto done = check_and_install(updater);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message(), "The update was not installed: the update archive's entry \"vantle\" is a link");
+  EXPECT_EQ(executable_text(), "old executable");
+  EXPECT_EQ(extension_text(), "old extension");
+  EXPECT_EQ(files_in_folder(), 3u);
 }
 
 TEST_F(UpdaterTest, nothing_is_installed_when_the_archive_or_signature_is_wrong) {
@@ -213,7 +259,8 @@ TEST_F(UpdaterTest, nothing_is_installed_when_the_archive_or_signature_is_wrong)
     EXPECT_EQ(done.error().message().rfind("The update was not installed: ", 0), 0u) << done.error().message();
     EXPECT_NE(done.error().message().find(c.expected), std::string::npos) << c.name << ": " << done.error().message();
     EXPECT_EQ(executable_text(), "old executable") << c.name;
-    EXPECT_EQ(files_in_folder(), 1u) << c.name;
+    EXPECT_EQ(extension_text(), "old extension") << c.name;
+    EXPECT_EQ(files_in_folder(), 3u) << c.name;
   }
 }
 

@@ -1,12 +1,15 @@
 // Self-update on the real executable: a build of this version that trusts a
 // test key finds the newer signed build in the demo server's update feed,
-// installs it over itself and comes back as the new version.
+// installs it (executable and web extension) over itself and comes back as
+// the new version.
 //
-// Needs the feed made by scripts/make-update-feed.sh (build/update-feed, or
-// VANTLE_UPDATE_FEED); skipped without it. Works on a copy of the executable in
-// a temporary folder.
-import { execFileSync } from "node:child_process";
-import { chmodSync, copyFileSync, cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
+// The set-up makes the feed with scripts/make-update-feed.sh (in
+// build/update-feed, or VANTLE_UPDATE_FEED): two extra links of the host
+// build, then the archive signed with the `minisign` tool; without that
+// command the journey is skipped. Works on a copy of the installed folder in a
+// temporary folder.
+import { execFileSync, spawnSync } from "node:child_process";
+import { chmodSync, cpSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, until, type WebElement } from "selenium-webdriver";
@@ -15,8 +18,16 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type App, type DemoServer, type Display, launchApp, repoRoot, startDemoServer, startDisplay, waitFor } from "./harness";
 
 const feedRoot = process.env.VANTLE_UPDATE_FEED ?? join(repoRoot, "build/update-feed");
-const ready = ["current/vantle", "next/vantle", "feed/latest.json", "port"].every((f) => existsSync(join(feedRoot, f)));
-const manifest = ready ? (JSON.parse(readFileSync(join(feedRoot, "feed/latest.json"), "utf8")) as { version: string }) : null;
+const extension = "web-extension/libvantle-web-extension.so";
+const hasMinisign = spawnSync("sh", ["-c", "command -v minisign"]).status === 0;
+if (!hasMinisign) console.warn("update.e2e: skipped, the minisign command is not installed (Debian package minisign)");
+
+// Makes (or brings up to date) the feed; answers the version it offers.
+function makeFeed(): string {
+  const made = spawnSync(join(repoRoot, "scripts/make-update-feed.sh"), ["--out", feedRoot], { encoding: "utf8" });
+  if (made.status !== 0) throw new Error(`make-update-feed.sh failed (${made.status}):\n${made.stdout}\n${made.stderr}`);
+  return (JSON.parse(readFileSync(join(feedRoot, "feed/latest.json"), "utf8")) as { version: string }).version;
+}
 
 // Processes running `executable`, found through /proc.
 function processesOf(executable: string): number[] {
@@ -32,26 +43,26 @@ function processesOf(executable: string): number[] {
     });
 }
 
-describe.skipIf(!ready)("self-update from the demo feed", () => {
+describe.skipIf(!hasMinisign)("self-update from the demo feed", () => {
   let display: Display;
   let server: DemoServer;
   let app: App | undefined;
   let folder: string;
   let executable: string;
+  let nextVersion: string;
 
   beforeAll(async () => {
+    nextVersion = makeFeed();
     folder = mkdtempSync(join(tmpdir(), "vantle-update-e2e-"));
     executable = join(folder, "vantle");
-    copyFileSync(join(feedRoot, "current/vantle"), executable);
+    cpSync(join(feedRoot, "current"), folder, { recursive: true });
     chmodSync(executable, 0o755);
-    if (existsSync(join(feedRoot, "current/web-extension")))
-      cpSync(join(feedRoot, "current/web-extension"), join(folder, "web-extension"), { recursive: true });
     const port = Number(readFileSync(join(feedRoot, "port"), "utf8").trim());
     [display, server] = await Promise.all([
       startDisplay(),
       startDemoServer({ port, args: ["--updates", join(feedRoot, "feed")] }),
     ]);
-  }, 120000);
+  }, 600000);
 
   afterAll(async () => {
     await app?.close();
@@ -70,16 +81,21 @@ describe.skipIf(!ready)("self-update from the demo feed", () => {
     expect(await (await find("[data-testid=update-button]")).getText()).toBe("update available");
     const check = await app.invoke("plugin:updater|check");
     expect(check.ok).toBe(true);
-    expect(check.value).toMatchObject({ currentVersion: "0.1.30", version: manifest?.version });
+    expect(check.value).toMatchObject({ currentVersion: "0.1.30", version: nextVersion });
   });
 
   it("installs the signed build over itself and restarts as the new version", async () => {
     const { driver } = app!;
     const [pid] = processesOf(executable);
     expect(pid).toBeDefined();
+    // The next release's extension differs (it carries its version), so a kept old one shows.
+    const nextExtension = readFileSync(join(feedRoot, "next", extension));
+    expect(readFileSync(join(folder, extension)).equals(nextExtension)).toBe(false);
     await (await driver.findElement(By.css("[data-testid=update-button]"))).click();
     const expected = readFileSync(join(feedRoot, "next/vantle"));
     await waitFor(() => readFileSync(executable).equals(expected), 60000);
+    // The extension was renamed into place before the executable.
+    expect(readFileSync(join(folder, extension)).equals(nextExtension)).toBe(true);
     // The same process now runs the new file (exec keeps the id).
     await waitFor(() => {
       try {
@@ -88,7 +104,8 @@ describe.skipIf(!ready)("self-update from the demo feed", () => {
         return false;
       }
     }, 20000);
-    expect(readdirSync(folder).filter((f) => f.startsWith(".vantle-update"))).toEqual([]);
+    for (const place of [folder, join(folder, "web-extension")])
+      expect(readdirSync(place).filter((f) => f.startsWith(".vantle-update"))).toEqual([]);
     await app?.close();
     app = undefined;
     for (const running of processesOf(executable)) process.kill(running, "SIGTERM");
@@ -96,8 +113,9 @@ describe.skipIf(!ready)("self-update from the demo feed", () => {
     // A fresh start of the installed file is the new version, with nothing newer on offer.
     app = await launchApp({ display, binary: executable });
     const version = await app.invoke("plugin:app|version");
-    expect(version).toEqual({ ok: true, value: manifest?.version });
+    expect(version).toEqual({ ok: true, value: nextVersion });
     expect(await app.invoke("plugin:updater|check")).toEqual({ ok: true, value: null });
     expect(execFileSync("cmp", [executable, join(feedRoot, "next/vantle")]).length).toBe(0);
+    expect(execFileSync("cmp", [join(folder, extension), join(feedRoot, "next", extension)]).length).toBe(0);
   }, 120000);
 });

@@ -204,6 +204,10 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) noexcep
 }  // namespace
 }  // namespace vantle::gtk
 
+// The release this extension was built for, readable in the installed file
+// (`nm -D`, `strings`): an update replaces it together with the executable.
+extern "C" G_MODULE_EXPORT const char vantle_web_extension_version[] = VANTLE_VERSION;
+
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* user_data) {
   // Read only; the typedef's const does not fit the GVariant functions.
