@@ -1,3 +1,5 @@
 #include "app.h"
 
-int main() { return vantle_lib::run(); }
+int main() {
+  return vantle_lib::run();
+}

@@ -36,8 +36,7 @@ const Json* ArgReader::field(const char* key, Json::value_t expected, const char
     return nullptr;
   }
   const Json& v = args_.at(key);
-  bool matches = v.type() == expected ||
-                 (expected == Json::value_t::number_float && v.is_number());
+  bool matches = v.type() == expected || (expected == Json::value_t::number_float && v.is_number());
   if (!matches) {
     fail(key, "invalid type: " + describe_json(v) + ", expected " + expected_name);
     return nullptr;
@@ -99,7 +98,8 @@ std::optional<std::vector<std::vector<std::uint8_t>>> ArgReader::byte_arrays(con
         return std::nullopt;
       }
       // Unsigned JSON numbers read as signed wrap negative, so one test covers both.
-      const std::int64_t b = byte.is_number_unsigned() && byte.get<std::uint64_t>() > 255 ? 256 : byte.get<std::int64_t>();
+      const std::int64_t b =
+          byte.is_number_unsigned() && byte.get<std::uint64_t>() > 255 ? 256 : byte.get<std::int64_t>();
       if (b < 0 || b > 255) {
         fail(key, "invalid value: " + describe_json(byte) + ", expected u8");
         return std::nullopt;

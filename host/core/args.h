@@ -6,8 +6,8 @@
 //   invalid args `pageWidthPx` for command `export_report_pdf`: invalid type: string "a", expected a number
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -14,15 +14,15 @@
 namespace vantle::assets {
 
 struct Entry {
-  std::string_view path;        // e.g. "/index.html"
-  const unsigned char* data;    // Brotli stream
-  std::size_t size;             // compressed size
-  std::size_t original_size;    // size after decompression
+  std::string_view path;      // e.g. "/index.html"
+  const unsigned char* data;  // Brotli stream
+  std::size_t size;           // compressed size
+  std::size_t original_size;  // size after decompression
 };
 
 // An asset ready to be served.
 struct Served {
-  int status;                   // 200 or 404
+  int status;  // 200 or 404
   std::string content_type;
   std::vector<std::uint8_t> body;
 };

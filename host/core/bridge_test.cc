@@ -118,12 +118,12 @@ TEST_F(BridgeTest, invalid_args_name_the_argument_and_the_command) {
       {{{"cmd", "export_report_pdf"},
         {"args", {{"title", "R"}, {"pageWidthPx", "wide"}, {"pageHeightPx", 1100}, {"images", Json::array()}}}},
        "invalid args `pageWidthPx` for command `export_report_pdf`: invalid type: string \"wide\", expected u32"},
-      {{{"cmd", "read_file_bytes"}, {"args", Json::object()}},
-       "invalid args `path` for command `read_file_bytes`: "},
+      {{{"cmd", "read_file_bytes"}, {"args", Json::object()}}, "invalid args `path` for command `read_file_bytes`: "},
       {{{"cmd", "read_file_bytes"}, {"args", {{"path", 7}}}},
        "invalid args `path` for command `read_file_bytes`: invalid type: integer `7`, expected a string"},
       {{{"cmd", "plugin:window|set_fullscreen"}, {"args", {{"value", "yes"}}}},
-       "invalid args `value` for command `plugin:window|set_fullscreen`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `value` for command `plugin:window|set_fullscreen`: invalid type: string \"yes\", expected a "
+       "boolean"},
   };
   for (const auto& c : cases) {
     std::string error = error_of(c.request);

@@ -9,7 +9,9 @@ namespace vantle {
 
 namespace {
 
-Result<Answer> answer_null() { return Answer::of(nullptr); }
+Result<Answer> answer_null() {
+  return Answer::of(nullptr);
+}
 
 // Commands whose work comes with a later version: their arguments are decoded
 // (so callers get the same argument errors as later) and they answer a clear error.
@@ -109,26 +111,26 @@ Command window_command(std::string name, Body body) {
 
 std::vector<Command> program_commands() {
   std::vector<Command> table;
-  table.push_back(command<NoArgs>("pick_files", RunsOn::kWorker,
-                                  [](const NoArgs&, const Json&, Services& s) -> Result<Answer> {
-                                    return Answer::of(pick_files(*s.dialog, *s.chosen));
-                                  }));
-  table.push_back(command<ReadFileBytesArgs>(
-      "read_file_bytes", RunsOn::kWorker,
-      [](const ReadFileBytesArgs& args, const Json&, Services& s) -> Result<Answer> {
-        // Only opened here: the bridge hands the open file to the page, or
-        // reads it when the page cannot take files.
-        auto file = open_chosen_file(args, *s.chosen);
-        if (!file.ok()) return file.error();
-        return Answer::of_file(std::move(file).value());
+  table.push_back(
+      command<NoArgs>("pick_files", RunsOn::kWorker, [](const NoArgs&, const Json&, Services& s) -> Result<Answer> {
+        return Answer::of(pick_files(*s.dialog, *s.chosen));
       }));
-  table.push_back(command<ExportReportPdfArgs>(
-      "export_report_pdf", RunsOn::kMainThread,
-      [](const ExportReportPdfArgs& args, const Json&, Services& s) -> Result<Answer> {
-        auto answer = export_report_pdf(args, *s.dialog);
-        if (!answer.ok()) return answer.error();
-        return Answer::of(std::move(answer).value());
-      }));
+  table.push_back(
+      command<ReadFileBytesArgs>("read_file_bytes", RunsOn::kWorker,
+                                 [](const ReadFileBytesArgs& args, const Json&, Services& s) -> Result<Answer> {
+                                   // Only opened here: the bridge hands the open file to the page, or
+                                   // reads it when the page cannot take files.
+                                   auto file = open_chosen_file(args, *s.chosen);
+                                   if (!file.ok()) return file.error();
+                                   return Answer::of_file(std::move(file).value());
+                                 }));
+  table.push_back(
+      command<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread,
+                                   [](const ExportReportPdfArgs& args, const Json&, Services& s) -> Result<Answer> {
+                                     auto answer = export_report_pdf(args, *s.dialog);
+                                     if (!answer.ok()) return answer.error();
+                                     return Answer::of(std::move(answer).value());
+                                   }));
   for (auto& c : native_support_commands()) table.push_back(std::move(c));
   return table;
 }
@@ -137,10 +139,9 @@ std::vector<Command> platform_commands() {
   using W = WindowControl;
   std::vector<Command> t;
   auto info = [&t](std::string name, std::string_view value) {
-    t.push_back(command<NoArgs>("plugin:app|" + name, RunsOn::kMainThread,
-                                [value](const NoArgs&, const Json&, Services&) -> Result<Answer> {
-                                  return Answer::of(std::string(value));
-                                }));
+    t.push_back(command<NoArgs>(
+        "plugin:app|" + name, RunsOn::kMainThread,
+        [value](const NoArgs&, const Json&, Services&) -> Result<Answer> { return Answer::of(std::string(value)); }));
   };
   info("version", identity::kVersion);
   info("name", identity::kProductName);
@@ -162,18 +163,35 @@ std::vector<Command> platform_commands() {
   t.push_back(command<EmitArgs>("plugin:event|emit", RunsOn::kMainThread, emit));
   t.push_back(command<EmitArgs>("plugin:event|emit_to", RunsOn::kMainThread, emit));
 
-  t.push_back(window_command("minimize", [](const NoArgs&, W& w) { w.minimize(); return answer_null(); }));
-  t.push_back(window_command("maximize", [](const NoArgs&, W& w) { w.maximize(); return answer_null(); }));
-  t.push_back(window_command("unmaximize", [](const NoArgs&, W& w) { w.unmaximize(); return answer_null(); }));
-  t.push_back(window_command("internal_toggle_maximize",
-                             [](const NoArgs&, W& w) { w.toggle_maximize(); return answer_null(); }));
-  t.push_back(window_command("is_fullscreen", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_fullscreen())); }));
-  t.push_back(window_command("is_maximized", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_maximized())); }));
-  t.push_back(window_command("is_minimized", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_minimized())); }));
-  t.push_back(window_command("is_focused", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_focused())); }));
-  t.push_back(window_command("is_visible", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_visible())); }));
+  t.push_back(window_command("minimize", [](const NoArgs&, W& w) {
+    w.minimize();
+    return answer_null();
+  }));
+  t.push_back(window_command("maximize", [](const NoArgs&, W& w) {
+    w.maximize();
+    return answer_null();
+  }));
+  t.push_back(window_command("unmaximize", [](const NoArgs&, W& w) {
+    w.unmaximize();
+    return answer_null();
+  }));
+  t.push_back(window_command("internal_toggle_maximize", [](const NoArgs&, W& w) {
+    w.toggle_maximize();
+    return answer_null();
+  }));
+  t.push_back(window_command("is_fullscreen",
+                             [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_fullscreen())); }));
+  t.push_back(
+      window_command("is_maximized", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_maximized())); }));
+  t.push_back(
+      window_command("is_minimized", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_minimized())); }));
+  t.push_back(
+      window_command("is_focused", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_focused())); }));
+  t.push_back(
+      window_command("is_visible", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.is_visible())); }));
   t.push_back(window_command("title", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.title())); }));
-  t.push_back(window_command("scale_factor", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.scale_factor())); }));
+  t.push_back(
+      window_command("scale_factor", [](const NoArgs&, W& w) { return Result<Answer>(Answer::of(w.scale_factor())); }));
   t.push_back(window_command("inner_size", [](const NoArgs&, W& w) {
     auto size = w.inner_size();
     return Result<Answer>(Answer::of(Json{{"width", size.width}, {"height", size.height}}));
@@ -182,7 +200,10 @@ std::vector<Command> platform_commands() {
     w.set_fullscreen(a.value);
     return answer_null();
   }));
-  t.push_back(window_command("close", [](const NoArgs&, W& w) { w.close(); return answer_null(); }));
+  t.push_back(window_command("close", [](const NoArgs&, W& w) {
+    w.close();
+    return answer_null();
+  }));
   t.push_back(window_command("start_dragging", [](const NoArgs&, W& w) -> Result<Answer> {
     auto started = w.start_dragging();
     if (!started.ok()) return started.error();

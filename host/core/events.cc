@@ -10,9 +10,13 @@ std::uint64_t EventHub::listen(const std::string& event) {
   return id;
 }
 
-void EventHub::unlisten(std::uint64_t id) { listeners_.erase(id); }
+void EventHub::unlisten(std::uint64_t id) {
+  listeners_.erase(id);
+}
 
-void EventHub::emit(const std::string& event, const nlohmann::json& payload) { emit_text(event, payload.dump()); }
+void EventHub::emit(const std::string& event, const nlohmann::json& payload) {
+  emit_text(event, payload.dump());
+}
 
 void EventHub::emit(const std::string& event, const nlohmann::ordered_json& payload) {
   emit_text(event, payload.dump());

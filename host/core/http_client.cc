@@ -82,8 +82,7 @@ Result<Unit> perform(const std::string& url, Transfer& transfer) {
     if (status >= 400) return Error("the update server answered HTTP " + std::to_string(status));
     curl_off_t length = -1;
     curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    (*transfer.on_start)(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
-                                     : std::nullopt);
+    (*transfer.on_start)(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
   }
   return Unit{};
 }
@@ -107,7 +106,9 @@ bool is_allowed_update_url(const std::string& url) {
   return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
 }
 
-CurlHttpClient::CurlHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+CurlHttpClient::CurlHttpClient() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 Result<std::string> CurlHttpClient::fetch_text(const std::string& url, std::size_t max_bytes) {
   std::string body;

@@ -11,8 +11,12 @@ namespace vantle::image {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8); }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
+std::uint32_t le16(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+  return le16(p) | (le16(p + 2) << 16);
+}
 void put_le32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -115,9 +119,12 @@ Result<RgbImage> decode_dds(Bytes bytes) {
   if (pf_flags & 0x4) {  // compressed, named by a four-character code
     const std::string code(reinterpret_cast<const char*>(pf + 8), 4);
     std::size_t block_size;
-    if (code == "DXT1") block_size = 8;
-    else if (code == "DXT2" || code == "DXT3" || code == "DXT4" || code == "DXT5") block_size = 16;
-    else return decode_error("DDS", "unsupported compression " + code);
+    if (code == "DXT1")
+      block_size = 8;
+    else if (code == "DXT2" || code == "DXT3" || code == "DXT4" || code == "DXT5")
+      block_size = 16;
+    else
+      return decode_error("DDS", "unsupported compression " + code);
     const std::uint32_t bw = (width + 3) / 4, bh = (height + 3) / 4;
     if (data.size() / block_size < std::uint64_t{bw} * bh) return decode_error("DDS", "the image data is truncated");
     const std::uint8_t* block = data.data();
@@ -205,8 +212,11 @@ Result<RgbImage> decode_pnm(Bytes bytes) {
   if (kind == '7') {
     for (std::string key = r.token(); key != "ENDHDR"; key = r.token()) {
       if (key.empty()) return decode_error("PNM", "the PAM header has no ENDHDR");
-      std::uint64_t* field = key == "WIDTH" ? &width : key == "HEIGHT" ? &height : key == "DEPTH" ? &depth
-                           : key == "MAXVAL" ? &maxval : nullptr;
+      std::uint64_t* field = key == "WIDTH"    ? &width
+                             : key == "HEIGHT" ? &height
+                             : key == "DEPTH"  ? &depth
+                             : key == "MAXVAL" ? &maxval
+                                               : nullptr;
       if (field && !r.number(*field)) return decode_error("PNM", "invalid " + key + " in the PAM header");
       if (!field && key != "TUPLTYPE") return decode_error("PNM", "unknown PAM header line " + key);
       if (key == "TUPLTYPE") r.token();
@@ -229,8 +239,10 @@ Result<RgbImage> decode_pnm(Bytes bytes) {
     if (kind == '4' && data.size() / stride < height) return decode_error("PNM", "the image data is truncated");
     for (std::size_t i = 0; i < pixels; ++i) {
       std::uint8_t black = 0;
-      if (kind == '4') black = (data[(i / width) * stride + (i % width) / 8] >> (7 - (i % width) % 8)) & 1;
-      else if (!r.bit(black)) return decode_error("PNM", "the image data is truncated or invalid");
+      if (kind == '4')
+        black = (data[(i / width) * stride + (i % width) / 8] >> (7 - (i % width) % 8)) & 1;
+      else if (!r.bit(black))
+        return decode_error("PNM", "the image data is truncated or invalid");
       const std::uint8_t v = black ? 0 : 255, rgb[3] = {v, v, v};
       put(i, rgb);
     }

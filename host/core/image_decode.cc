@@ -21,13 +21,11 @@ Error decode_error(const char* format, const std::string& detail) {
   return Error(std::string("Format error decoding ") + format + ": " + detail);
 }
 
-Result<Unit> check_dimensions(const char* format, std::uint64_t width, std::uint64_t height,
-                              unsigned bytes_per_pixel) {
+Result<Unit> check_dimensions(const char* format, std::uint64_t width, std::uint64_t height, unsigned bytes_per_pixel) {
   if (width == 0 || height == 0)
-    return decode_error(format, "the image has no pixels (" + std::to_string(width) + " x " +
-                                    std::to_string(height) + ")");
-  if (width > kMaxDecodedBytes || height > kMaxDecodedBytes ||
-      width * height * bytes_per_pixel > kMaxDecodedBytes)
+    return decode_error(format,
+                        "the image has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+  if (width > kMaxDecodedBytes || height > kMaxDecodedBytes || width * height * bytes_per_pixel > kMaxDecodedBytes)
     return Error("The image " + std::to_string(width) + " x " + std::to_string(height) +
                  " is too large to decode (limit " + std::to_string(kMaxDecodedBytes >> 20) + " MiB of samples)");
   return Unit{};

@@ -59,10 +59,26 @@ std::filesystem::path temp_path(const char* name) {
   return std::filesystem::temp_directory_path() / (std::string("vantle-decode-") + std::to_string(::getpid()) + name);
 }
 
-Bytes png_rgba() { Bytes o; stbi_write_png_to_func(append, &o, kW, kH, 4, rgba(0).data(), kW * 4); return o; }
-Bytes png_rgb() { Bytes o; stbi_write_png_to_func(append, &o, kW, kH, 3, rgb().data(), kW * 3); return o; }
-Bytes bmp() { Bytes o; stbi_write_bmp_to_func(append, &o, kW, kH, 3, rgb().data()); return o; }
-Bytes tga() { Bytes o; stbi_write_tga_to_func(append, &o, kW, kH, 4, rgba().data()); return o; }
+Bytes png_rgba() {
+  Bytes o;
+  stbi_write_png_to_func(append, &o, kW, kH, 4, rgba(0).data(), kW * 4);
+  return o;
+}
+Bytes png_rgb() {
+  Bytes o;
+  stbi_write_png_to_func(append, &o, kW, kH, 3, rgb().data(), kW * 3);
+  return o;
+}
+Bytes bmp() {
+  Bytes o;
+  stbi_write_bmp_to_func(append, &o, kW, kH, 3, rgb().data());
+  return o;
+}
+Bytes tga() {
+  Bytes o;
+  stbi_write_tga_to_func(append, &o, kW, kH, 4, rgba().data());
+  return o;
+}
 Bytes hdr() {
   std::vector<float> f;
   for (std::uint8_t v : rgb()) f.push_back(v / 255.0f);
@@ -155,7 +171,8 @@ Bytes exr() {
   const auto path = temp_path(".exr");
   std::vector<Imf::Rgba> px;
   auto c = rgb();
-  for (std::size_t i = 0; i < c.size(); i += 3) px.emplace_back(c[i] / 255.0f, c[i + 1] / 255.0f, c[i + 2] / 255.0f, 0.0f);
+  for (std::size_t i = 0; i < c.size(); i += 3)
+    px.emplace_back(c[i] / 255.0f, c[i + 1] / 255.0f, c[i + 2] / 255.0f, 0.0f);
   {
     Imf::RgbaOutputFile file(path.c_str(), kW, kH, Imf::WRITE_RGBA);
     file.setFrameBuffer(px.data(), 1, kW);
@@ -222,15 +239,15 @@ TEST_P(Formats, truncated_or_corrupted_files_fail_with_a_text) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, Formats,
-    ::testing::Values(Format{"png_rgba", png_rgba, 0}, Format{"png_rgb", png_rgb, 0}, Format{"bmp", bmp, 0},
-                      Format{"tga", tga, 0}, Format{"hdr", hdr, 2}, Format{"qoi", qoi, 0},
-                      Format{"farbfeld", farbfeld, 0}, Format{"pnm_binary", pnm_binary, 0},
-                      Format{"pnm_ascii", pnm_ascii, 0}, Format{"pam", pam, 0}, Format{"webp", webp, 0},
-                      Format{"gif", gif, 0}, Format{"tiff", tiff, 0}, Format{"exr", exr, 1}, Format{"ico", ico, 0},
-                      Format{"dds", dds, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, Formats,
+                         ::testing::Values(Format{"png_rgba", png_rgba, 0}, Format{"png_rgb", png_rgb, 0},
+                                           Format{"bmp", bmp, 0}, Format{"tga", tga, 0}, Format{"hdr", hdr, 2},
+                                           Format{"qoi", qoi, 0}, Format{"farbfeld", farbfeld, 0},
+                                           Format{"pnm_binary", pnm_binary, 0}, Format{"pnm_ascii", pnm_ascii, 0},
+                                           Format{"pam", pam, 0}, Format{"webp", webp, 0}, Format{"gif", gif, 0},
+                                           Format{"tiff", tiff, 0}, Format{"exr", exr, 1}, Format{"ico", ico, 0},
+                                           Format{"dds", dds, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeImage, unknown_content_is_refused_by_its_format) {
   for (const Bytes& bytes : {Bytes{}, Bytes{'%', 'P', 'D', 'F'}, Bytes(64, 0x20)})

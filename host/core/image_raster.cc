@@ -1,7 +1,11 @@
 // PNG (libspng), JPEG (libjpeg-turbo), GIF (giflib) and WebP (libwebp).
-#include <gif_lib.h>
-#include <cstdio>  // jpeglib.h needs FILE
+// jpeglib.h uses FILE without including <cstdio>, so that comes first.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
+
+#include <gif_lib.h>
 #include <spng.h>
 #include <webp/decode.h>
 
@@ -55,8 +59,8 @@ namespace vantle {
 std::optional<Result<PngRgbStream>> png_rgb_stream(std::span<const std::uint8_t> bytes) {
   using image::decode_error;
   auto be32 = [&](std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-           bytes[at + 3];
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
   };
   // Signature, then IHDR: depth 8, colour type 2 (RGB), no interlacing.
   if (bytes.size() < 33 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0 ||
@@ -149,7 +153,7 @@ bool jpeg_decode_into(const std::uint8_t* data, std::size_t size, RgbImage* out,
   out->height = info.output_height;
   out->rgb.resize(std::size_t{out->width} * out->height * 3);
   JSAMPLE* row = cmyk ? static_cast<JSAMPLE*>((*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
-                                                                         JPOOL_IMAGE, out->width * 4, 1)[0])
+                                                                        JPOOL_IMAGE, out->width * 4, 1)[0])
                       : nullptr;
   const bool inverted = info.saw_Adobe_marker;
   while (info.output_scanline < info.output_height) {
@@ -286,14 +290,22 @@ namespace {
 
 const char* webp_status_text(VP8StatusCode status) {
   switch (status) {
-    case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
-    case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
-    case VP8_STATUS_BITSTREAM_ERROR: return "invalid bitstream";
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported feature";
-    case VP8_STATUS_SUSPENDED: return "decoding suspended";
-    case VP8_STATUS_USER_ABORT: return "decoding aborted";
-    case VP8_STATUS_NOT_ENOUGH_DATA: return "the file is truncated";
-    default: return "unknown error";
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+      return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR:
+      return "invalid bitstream";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "unsupported feature";
+    case VP8_STATUS_SUSPENDED:
+      return "decoding suspended";
+    case VP8_STATUS_USER_ABORT:
+      return "decoding aborted";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "the file is truncated";
+    default:
+      return "unknown error";
   }
 }
 

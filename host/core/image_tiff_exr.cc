@@ -32,15 +32,21 @@ tmsize_t tiff_read(thandle_t handle, void* buffer, tmsize_t size) {
   s->offset += n;
   return static_cast<tmsize_t>(n);
 }
-tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiff_write(thandle_t, void*, tmsize_t) {
+  return 0;
+}
 toff_t tiff_seek(thandle_t handle, toff_t offset, int whence) {
   auto* s = static_cast<TiffSource*>(handle);
   toff_t base = whence == SEEK_CUR ? s->offset : whence == SEEK_END ? s->bytes.size() : 0;
   s->offset = base + offset;
   return s->offset;
 }
-int tiff_close(thandle_t) { return 0; }
-toff_t tiff_size(thandle_t handle) { return static_cast<TiffSource*>(handle)->bytes.size(); }
+int tiff_close(thandle_t) {
+  return 0;
+}
+toff_t tiff_size(thandle_t handle) {
+  return static_cast<TiffSource*>(handle)->bytes.size();
+}
 int tiff_map(thandle_t handle, void** base, toff_t* size) {
   auto* s = static_cast<TiffSource*>(handle);
   *base = const_cast<std::uint8_t*>(s->bytes.data());
@@ -58,14 +64,16 @@ int tiff_error(TIFF*, void* user, const char* module, const char* format, va_lis
   }
   return 1;
 }
-int tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiff_warning(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
 
 }  // namespace
 
 Result<RgbImage> decode_tiff(Bytes bytes) {
   TiffSource source{bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
-                                                                          &TIFFOpenOptionsFree);
+                                                                           &TIFFOpenOptionsFree);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &source);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(kMaxDecodedBytes));
@@ -134,7 +142,8 @@ Result<RgbImage> decode_exr(Bytes bytes) {
     const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
     const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
     if (width <= 0 || height <= 0) return decode_error("OpenEXR", "the data window is empty");
-    if (auto ok = check_dimensions("OpenEXR", static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), 11);
+    if (auto ok =
+            check_dimensions("OpenEXR", static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), 11);
         !ok.ok())
       return ok.error();
     Imf::Array2D<Imf::Rgba> pixels(height, width);

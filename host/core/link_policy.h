@@ -16,7 +16,7 @@ struct LinkClick {
   bool shift = false;
   bool meta = false;
   bool alt = false;
-  unsigned button = 1;      // 1 primary, 2 middle, 3 secondary
+  unsigned button = 1;  // 1 primary, 2 middle, 3 secondary
 };
 
 // True when the click goes to the system handler instead of the web view:

@@ -16,7 +16,7 @@ TEST(LinkPolicy, only_new_window_or_modified_primary_clicks_to_openable_schemes_
       {{.url = "TEL:+1", .new_window = true}, true},
       {{.url = "http://x.test", .ctrl = true}, true},
       {{.url = "http://x.test", .shift = true}, true},
-      {{.url = "https://example.org"}, false},                                 // plain in-page link
+      {{.url = "https://example.org"}, false},  // plain in-page link
       {{.url = "https://example.org", .new_window = true, .meta = true}, false},
       {{.url = "https://example.org", .new_window = true, .alt = true}, false},
       {{.url = "https://example.org", .new_window = true, .button = 2}, false},

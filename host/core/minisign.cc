@@ -75,8 +75,7 @@ Result<PublicKey> parse_public_key(std::string_view text) {
   auto raw = base64_decode(key_line);
   if (!raw.ok() || raw->size() != 42)
     return Error("the update public key is not a minisign public key: the key line is not 42 bytes of Base64");
-  if (raw->compare(0, 2, "Ed") != 0)
-    return Error("the update public key uses an unknown signature algorithm");
+  if (raw->compare(0, 2, "Ed") != 0) return Error("the update public key uses an unknown signature algorithm");
   PublicKey key;
   std::memcpy(key.key_id.data(), raw->data() + 2, 8);
   std::memcpy(key.key.data(), raw->data() + 10, 32);
@@ -107,7 +106,8 @@ Result<Signature> parse_signature(std::string_view text) {
   std::memcpy(sig.signature.data(), raw->data() + 10, 64);
   sig.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
   auto global = base64_decode(lines[3]);
-  if (!global.ok() || global->size() != 64) return Error("the update signature's global signature is not 64 bytes of Base64");
+  if (!global.ok() || global->size() != 64)
+    return Error("the update signature's global signature is not 64 bytes of Base64");
   std::memcpy(sig.global_signature.data(), global->data(), 64);
   return sig;
 }
@@ -146,8 +146,8 @@ Result<Unit> Verifier::finish() {
   } else {
     std::array<std::uint8_t, crypto_generichash_blake2b_BYTES_MAX> digest{};
     crypto_generichash_blake2b_final(&hash_state_, digest.data(), digest.size());
-    file_check = crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(),
-                                             key_.key.data());
+    file_check =
+        crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(), key_.key.data());
   }
   if (file_check != 0) return Error("the update's signature does not match the downloaded file");
 
@@ -155,8 +155,8 @@ Result<Unit> Verifier::finish() {
   std::string global_message(reinterpret_cast<const char*>(signature_.signature.data()), 64);
   global_message += signature_.trusted_comment;
   if (crypto_sign_verify_detached(signature_.global_signature.data(),
-                                  reinterpret_cast<const unsigned char*>(global_message.data()),
-                                  global_message.size(), key_.key.data()) != 0)
+                                  reinterpret_cast<const unsigned char*>(global_message.data()), global_message.size(),
+                                  key_.key.data()) != 0)
     return Error("the update signature's trusted comment does not verify");
   return Unit{};
 }

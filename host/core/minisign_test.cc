@@ -23,11 +23,14 @@ Result<Unit> verify_bytes(const std::string& key_file, const std::string& signat
   if (!verifier.ok()) return verifier.error();
   // In uneven pieces, as a download delivers them.
   for (std::size_t at = 0; at < data.size(); at += 777)
-    verifier->update(reinterpret_cast<const std::uint8_t*>(data.data()) + at, std::min<std::size_t>(777, data.size() - at));
+    verifier->update(reinterpret_cast<const std::uint8_t*>(data.data()) + at,
+                     std::min<std::size_t>(777, data.size() - at));
   return verifier->finish();
 }
 
-std::string error_of(const Result<Unit>& r) { return r.ok() ? "verified" : r.error().message(); }
+std::string error_of(const Result<Unit>& r) {
+  return r.ok() ? "verified" : r.error().message();
+}
 
 TEST(Minisign, signatures_made_by_minisign_verify_in_both_forms) {
   for (const char* sig : {"payload.prehashed.minisig", "payload.legacy.minisig"})
@@ -64,8 +67,9 @@ TEST(Minisign, altered_data_is_refused) {
 TEST(Minisign, a_signature_by_another_key_is_refused) {
   EXPECT_NE(error_of(verify_bytes("key_a.pub", read("payload.key_b.minisig"), read("payload.bin"))).find("another key"),
             std::string::npos);
-  EXPECT_NE(error_of(verify_bytes("key_b.pub", read("payload.prehashed.minisig"), read("payload.bin"))).find("another key"),
-            std::string::npos);
+  EXPECT_NE(
+      error_of(verify_bytes("key_b.pub", read("payload.prehashed.minisig"), read("payload.bin"))).find("another key"),
+      std::string::npos);
 }
 
 TEST(Minisign, a_forged_key_id_does_not_help_another_key) {

@@ -188,7 +188,9 @@ void emit_failed(EventHub& events, const std::optional<std::string>& session_id,
             status_payload(session_id, stage, "failed", message, detail, likely_cause_for_stage(stage), now_ms()));
 }
 
-bool native_support_available() { return false; }
+bool native_support_available() {
+  return false;
+}
 
 Result<Unit> native_support_create_offer(const NativeSessionConfig& config, NativeSupportState& state,
                                          EventHub& events) {
@@ -199,12 +201,20 @@ Result<Unit> native_support_create_offer(const NativeSessionConfig& config, Nati
   return Error(kStreamingUnavailable);
 }
 
-Result<Unit> native_support_set_answer(const NativeSessionDescription&) { return Error(kStreamingUnavailable); }
+Result<Unit> native_support_set_answer(const NativeSessionDescription&) {
+  return Error(kStreamingUnavailable);
+}
 
-Result<Unit> native_support_add_ice_candidate(const NativeIceCandidate&) { return Error(kStreamingUnavailable); }
+Result<Unit> native_support_add_ice_candidate(const NativeIceCandidate&) {
+  return Error(kStreamingUnavailable);
+}
 
-Result<Unit> native_support_save_next_frame() { return Error(kStreamingUnavailable); }
+Result<Unit> native_support_save_next_frame() {
+  return Error(kStreamingUnavailable);
+}
 
-Result<Unit> native_support_stop(NativeSupportState& state) { return set_session(state, std::nullopt); }
+Result<Unit> native_support_stop(NativeSupportState& state) {
+  return set_session(state, std::nullopt);
+}
 
 }  // namespace vantle

@@ -16,8 +16,7 @@
 
 namespace vantle {
 
-inline constexpr const char* kStreamingUnavailable =
-    "Native support streaming is only available on Windows clients.";
+inline constexpr const char* kStreamingUnavailable = "Native support streaming is only available on Windows clients.";
 
 // Argument records, decoded strictly from the page's JSON.
 struct NativeIceServer {

@@ -59,7 +59,9 @@ class NativeSupportTest : public ::testing::Test {
   Bridge bridge;
 };
 
-TEST_F(NativeSupportTest, available_answers_false) { EXPECT_EQ(call("native_support_available").value(), false); }
+TEST_F(NativeSupportTest, available_answers_false) {
+  EXPECT_EQ(call("native_support_available").value(), false);
+}
 
 TEST_F(NativeSupportTest, create_offer_reports_start_then_unavailable_and_fails) {
   const std::uint64_t before = now_ms();
@@ -79,8 +81,8 @@ TEST_F(NativeSupportTest, create_offer_reports_start_then_unavailable_and_fails)
   auto failed = nlohmann::ordered_json::parse(sink.deliveries[2].second);
   std::vector<std::string> keys;
   for (const auto& [key, value] : start.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"sessionId", "side", "stage", "status", "message", "detail",
-                                            "likelyCause", "timestampMs"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"sessionId", "side", "stage", "status", "message", "detail", "likelyCause",
+                                            "timestampMs"}));
   for (auto* payload : {&start, &failed}) {
     const std::uint64_t stamp = payload->at("timestampMs");
     EXPECT_GE(stamp, before);
@@ -124,16 +126,20 @@ TEST_F(NativeSupportTest, records_that_do_not_decode_are_refused_before_the_comm
       {"native_support_create_offer",
        {{"config", {{"sessionId", "s"}, {"iceServers", {{{"username", "u"}}}}}}},
        "invalid args `config` for command `native_support_create_offer`: missing field `urls`"},
-      {"native_support_create_offer", {{"config", {{"iceServers", Json::array()}}}},
+      {"native_support_create_offer",
+       {{"config", {{"iceServers", Json::array()}}}},
        "invalid args `config` for command `native_support_create_offer`: missing field `sessionId`"},
-      {"native_support_create_offer", {{"config", {{"sessionId", 5}, {"iceServers", Json::array()}}}},
+      {"native_support_create_offer",
+       {{"config", {{"sessionId", 5}, {"iceServers", Json::array()}}}},
        "invalid args `config` for command `native_support_create_offer`: invalid type: integer `5`, expected a "
        "string for field `sessionId`"},
       {"native_support_create_offer", Json::object(),
        "invalid args `config` for command `native_support_create_offer`: "},
-      {"native_support_set_answer", {{"description", {{"type", "answer"}}}},
+      {"native_support_set_answer",
+       {{"description", {{"type", "answer"}}}},
        "invalid args `description` for command `native_support_set_answer`: missing field `sdp`"},
-      {"native_support_add_ice_candidate", {{"candidate", {{"candidate", "c"}, {"sdpMLineIndex", -1}}}},
+      {"native_support_add_ice_candidate",
+       {{"candidate", {{"candidate", "c"}, {"sdpMLineIndex", -1}}}},
        "invalid args `candidate` for command `native_support_add_ice_candidate`: invalid type: integer `-1`"},
   };
   for (const auto& [cmd, args, prefix] : cases) {
@@ -149,7 +155,8 @@ TEST(LikelyCause, looks_up_the_whole_stage_case_sensitively) {
   EXPECT_EQ(likely_cause_for_stage("capture:failed"), "Native app-window capture failed on the client machine");
   EXPECT_EQ(likely_cause_for_stage("webrtc:ice-connection-state"),
             "Firewall, proxy, or TURN/WebRTC connectivity issue");
-  for (const char* stage : {"Capture:failed", "capture:failed ", "capture", "create-offer:start", "native:available", ""})
+  for (const char* stage :
+       {"Capture:failed", "capture:failed ", "capture", "create-offer:start", "native:available", ""})
     EXPECT_EQ(likely_cause_for_stage(stage), std::nullopt) << stage;
 }
 

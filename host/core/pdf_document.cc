@@ -3,17 +3,17 @@
 // qpdf 11: use std::shared_ptr, not its legacy PointerHolder.
 #define POINTERHOLDER_TRANSITION 4
 #include <libdeflate.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -134,7 +134,7 @@ Result<Unit> PdfDocument::add_page(const RgbImage* image, DrawnSize size) {
 
 Result<Unit> PdfDocument::add_page(const PngRgbStream& image, DrawnSize size) {
   ImageData samples{image.width, image.height, std::make_shared<Buffer>(image.zlib.size()),
-                  QPDFObjectHandle::newDictionary()};
+                    QPDFObjectHandle::newDictionary()};
   std::copy(image.zlib.begin(), image.zlib.end(), samples.zlib->getBuffer());
   // Predictor 15: every row starts with its PNG filter type.
   samples.decode_parms.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));

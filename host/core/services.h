@@ -44,7 +44,10 @@ class WindowControl {
   virtual void set_position(int x, int y) = 0;
   virtual void set_title(const std::string& title) = 0;
   virtual std::string title() = 0;
-  struct Size { int width; int height; };
+  struct Size {
+    int width;
+    int height;
+  };
   virtual Size inner_size() = 0;
   virtual double scale_factor() = 0;
 };

@@ -1,8 +1,7 @@
 #include "core/settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace vantle {
 

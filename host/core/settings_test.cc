@@ -25,9 +25,10 @@ TEST(Settings, client_addresses_are_checked_and_end_in_a_slash) {
 }
 
 TEST(Settings, environment_wins_over_the_file_and_bad_values_warn) {
-  auto s = load_settings({}, env_of({{"VANTLE_LOCAL_CLIENT_API", "http://127.0.0.1:9000"}, {"VANTLE_INITIAL_ENV", "local"}}),
-                         R"({"environment": "demo", "clientApi": {"local": "http://file.test/", "demo": "https://demo.test", "main": 5}})",
-                         "/data");
+  auto s = load_settings(
+      {}, env_of({{"VANTLE_LOCAL_CLIENT_API", "http://127.0.0.1:9000"}, {"VANTLE_INITIAL_ENV", "local"}}),
+      R"({"environment": "demo", "clientApi": {"local": "http://file.test/", "demo": "https://demo.test", "main": 5}})",
+      "/data");
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s->client_api.at("local"), "http://127.0.0.1:9000/");
   EXPECT_EQ(s->client_api.at("demo"), "https://demo.test/");
@@ -45,7 +46,9 @@ TEST(Settings, command_line_options) {
   EXPECT_FALSE(s->dev_server);
   EXPECT_FALSE(load_settings({"--bogus"}, env_of({}), std::nullopt, "/data").ok());
   EXPECT_FALSE(load_settings({"--data-dir"}, env_of({}), std::nullopt, "/data").ok());
-  auto from_env = load_settings({}, env_of({{"VANTLE_AUTOMATION", "1"}, {"VANTLE_DATA_DIR", "/e"}, {"VANTLE_INITIAL_ENV", "prod"}}), "not json", "/d");
+  auto from_env =
+      load_settings({}, env_of({{"VANTLE_AUTOMATION", "1"}, {"VANTLE_DATA_DIR", "/e"}, {"VANTLE_INITIAL_ENV", "prod"}}),
+                    "not json", "/d");
   ASSERT_TRUE(from_env.ok());
   EXPECT_TRUE(from_env->automation);
   EXPECT_EQ(from_env->data_dir, "/e");

@@ -44,13 +44,25 @@ class FakeWindow final : public WindowControl {
   bool maximized = false;
   bool pressed = false;
   void minimize() override { calls.push_back("minimize"); }
-  void maximize() override { maximized = true; calls.push_back("maximize"); }
-  void unmaximize() override { maximized = false; calls.push_back("unmaximize"); }
-  void toggle_maximize() override { maximized = !maximized; calls.push_back("toggle_maximize"); }
+  void maximize() override {
+    maximized = true;
+    calls.push_back("maximize");
+  }
+  void unmaximize() override {
+    maximized = false;
+    calls.push_back("unmaximize");
+  }
+  void toggle_maximize() override {
+    maximized = !maximized;
+    calls.push_back("toggle_maximize");
+  }
   bool is_maximized() override { return maximized; }
   bool is_minimized() override { return false; }
   bool is_fullscreen() override { return fullscreen; }
-  void set_fullscreen(bool on) override { fullscreen = on; calls.push_back(on ? "fullscreen" : "unfullscreen"); }
+  void set_fullscreen(bool on) override {
+    fullscreen = on;
+    calls.push_back(on ? "fullscreen" : "unfullscreen");
+  }
   bool is_focused() override { return true; }
   bool is_visible() override { return true; }
   void close() override { calls.push_back("close"); }

@@ -96,7 +96,8 @@ Result<UpdateManifest> parse_update_manifest(std::string_view text, std::string_
   nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) return Error("the update manifest is not valid JSON");
   if (!json.is_object()) return Error("the update manifest is not a JSON object");
-  auto text_field = [&](const nlohmann::json& object, const char* key, const std::string& where) -> Result<std::string> {
+  auto text_field = [&](const nlohmann::json& object, const char* key,
+                        const std::string& where) -> Result<std::string> {
     if (!object.contains(key)) return Error("the update manifest has no `" + where + key + "`");
     if (!object.at(key).is_string()) return Error("the update manifest's `" + where + key + "` is not a text");
     return object.at(key).get<std::string>();

@@ -13,9 +13,9 @@ int order(const char* a, const char* b) {
 
 TEST(SemanticVersionOrder, follows_precedence_rules) {
   // Each version is older than the next one.
-  const char* ascending[] = {"0.1.9",         "0.1.29",       "0.1.30-alpha", "0.1.30-alpha.1", "0.1.30-alpha.beta",
-                             "0.1.30-beta",   "0.1.30-beta.2", "0.1.30-beta.11", "0.1.30-rc.1",  "0.1.30",
-                             "0.1.31",        "0.2.0",         "1.0.0",          "10.0.0"};
+  const char* ascending[] = {"0.1.9",       "0.1.29",        "0.1.30-alpha",   "0.1.30-alpha.1", "0.1.30-alpha.beta",
+                             "0.1.30-beta", "0.1.30-beta.2", "0.1.30-beta.11", "0.1.30-rc.1",    "0.1.30",
+                             "0.1.31",      "0.2.0",         "1.0.0",          "10.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_LT(order(ascending[i], ascending[i + 1]), 0) << ascending[i] << " < " << ascending[i + 1];
     EXPECT_GT(order(ascending[i + 1], ascending[i]), 0);

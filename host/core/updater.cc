@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::size_t kManifestLimit = 1 << 20;
 
-Error not_installed(const std::string& why) { return Error("The update was not installed: " + why); }
+Error not_installed(const std::string& why) {
+  return Error("The update was not installed: " + why);
+}
 
 }  // namespace
 
@@ -109,8 +111,8 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
       });
   if (!downloaded.ok()) return not_installed(downloaded.error().message());
   if (expected && received != *expected)
-    return not_installed("the download ended early (" + std::to_string(received) + " of " +
-                         std::to_string(*expected) + " bytes)");
+    return not_installed("the download ended early (" + std::to_string(received) + " of " + std::to_string(*expected) +
+                         " bytes)");
   on_message({{"event", "Finished"}});
 
   // Nothing of the archive is looked at before its signature holds.

@@ -8,14 +8,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/http_client.h"
-#include "core/update_manifest.h"
 #include "core/result.h"
+#include "core/update_manifest.h"
 #include "core/updater_settings.h"
 
 namespace vantle {

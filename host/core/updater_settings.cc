@@ -33,8 +33,7 @@ Result<UpdaterSettings> check_updater_settings(UpdaterSettings s) {
 }
 
 Result<UpdaterSettings> compiled_updater_settings() {
-  return check_updater_settings(
-      {std::string(identity::kUpdateEndpoint), std::string(identity::kUpdatePubkey)});
+  return check_updater_settings({std::string(identity::kUpdateEndpoint), std::string(identity::kUpdatePubkey)});
 }
 
 }  // namespace vantle

@@ -25,7 +25,9 @@ std::string fixture(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string base64(const std::string& bytes) { return testing::base64_of(bytes); }
+std::string base64(const std::string& bytes) {
+  return testing::base64_of(bytes);
+}
 
 // Serves one manifest and one archive, in chunks of a fixed size.
 class FakeHttp final : public HttpClient {
@@ -72,8 +74,8 @@ class UpdaterTest : public ::testing::Test {
 
   // Serves a real archive of both files, signed with `key`.
   void serve_signed_archive(const SigningKey& key) {
-    http.archive = make_tar({{std::string(kArchiveExecutable), new_executable},
-                             {std::string(kArchiveExtension), new_extension}});
+    http.archive =
+        make_tar({{std::string(kArchiveExecutable), new_executable}, {std::string(kArchiveExtension), new_extension}});
     set_signed_manifest("0.1.31", key.sign_base64(http.archive));
   }
   ~UpdaterTest() override { fs::remove_all(folder); }
@@ -82,14 +84,14 @@ class UpdaterTest : public ::testing::Test {
     set_signed_manifest(version, base64(signature_file));
   }
   void set_signed_manifest(const std::string& version, const std::string& signature_base64) {
-    http.manifest = nlohmann::json{{"version", version},
-                                   {"notes", "Better things"},
-                                   {"pub_date", "2026-12-01T10:00:00Z"},
-                                   {"platforms",
-                                    {{"linux-x86_64",
-                                      {{"url", "http://127.0.0.1:9/vantle-0.1.31"},
-                                       {"signature", signature_base64}}}}}}
-                        .dump();
+    http.manifest =
+        nlohmann::json{
+            {"version", version},
+            {"notes", "Better things"},
+            {"pub_date", "2026-12-01T10:00:00Z"},
+            {"platforms",
+             {{"linux-x86_64", {{"url", "http://127.0.0.1:9/vantle-0.1.31"}, {"signature", signature_base64}}}}}}
+            .dump();
   }
 
   Updater make(const std::string& key_file = "key_a.pub") { return make_trusting(base64(fixture(key_file))); }
@@ -115,9 +117,10 @@ class UpdaterTest : public ::testing::Test {
     auto found = updater.check();
     if (!found.ok()) return found.error();
     if (!found.value()) return Error("no update offered");
-    return updater.download_and_install(found.value().value()["rid"].get<std::uint64_t>(), [&](const nlohmann::json& m) {
-      if (messages) messages->push_back(m);
-    });
+    return updater.download_and_install(found.value().value()["rid"].get<std::uint64_t>(),
+                                        [&](const nlohmann::json& m) {
+                                          if (messages) messages->push_back(m);
+                                        });
   }
 
   fs::path folder;
@@ -172,7 +175,8 @@ TEST_F(UpdaterTest, a_signed_archive_replaces_the_executable_and_extension_with_
   EXPECT_EQ(files_in_folder(), 3u);  // vantle, web-extension/ and its module: no temporary file left behind
   std::vector<nlohmann::json> expected = {{{"event", "Started"}, {"data", {{"contentLength", http.archive.size()}}}}};
   for (std::size_t at = 0; at < http.archive.size(); at += http.chunk)
-    expected.push_back({{"event", "Progress"}, {"data", {{"chunkLength", std::min(http.chunk, http.archive.size() - at)}}}});
+    expected.push_back(
+        {{"event", "Progress"}, {"data", {{"chunkLength", std::min(http.chunk, http.archive.size() - at)}}}});
   expected.push_back({{"event", "Finished"}});
   EXPECT_EQ(messages, expected);
 }
@@ -232,9 +236,8 @@ TEST_F(UpdaterTest, nothing_is_installed_when_the_archive_or_signature_is_wrong)
          t.http.announce_length = false;
        },
        "key_a.pub", "does not match"},
-      {"other key's signature",
-       [](UpdaterTest& t) { t.set_manifest("0.1.31", fixture("payload.key_b.minisig")); }, "key_a.pub",
-       "another key"},
+      {"other key's signature", [](UpdaterTest& t) { t.set_manifest("0.1.31", fixture("payload.key_b.minisig")); },
+       "key_a.pub", "another key"},
       {"other configured key", [](UpdaterTest&) {}, "key_b.pub", "another key"},
       {"bad trusted comment",
        [](UpdaterTest& t) {

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     out << "    {\"" << paths[i] << "\", reinterpret_cast<const unsigned char*>(kData" << i << "), sizeof kData" << i
         << " - 1, " << original_sizes[i] << "},\n";
   }
-  out << "};\n}  // namespace\n\nstd::span<const Entry> embedded_table() { return kTable; }\n\n}  // namespace vantle::assets\n";
+  out << "};\n}  // namespace\n\nstd::span<const Entry> embedded_table() { return kTable; }\n\n}  // namespace "
+         "vantle::assets\n";
 
   const std::string text = out.str();
   if (fs::exists(argv[2]) && read_all(argv[2]) == text) return 0;

@@ -82,28 +82,51 @@ void editing_command(Host* host, const char* command) {
 // window does not show it (the interface draws its own bars); its actions and
 // shortcuts still work.
 void install_menu(GtkApplication* app, Host* host) {
-  add_action(app, "quit", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer a) { g_application_quit(G_APPLICATION(a)); }), app);
+  add_action(app, "quit",
+             G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer a) { g_application_quit(G_APPLICATION(a)); }), app);
   add_action(app, "about", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
                auto* host = static_cast<Host*>(h);
                gtk_show_about_dialog(host->window, "program-name", std::string(identity::kProductName).c_str(),
                                      "version", std::string(identity::kVersion).c_str(), nullptr);
-             }), host);
+             }),
+             host);
   add_action(app, "minimize", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
                if (auto* host = static_cast<Host*>(h); host->window_control) host->window_control->minimize();
-             }), host);
+             }),
+             host);
   add_action(app, "fullscreen", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
                auto* host = static_cast<Host*>(h);
                if (host->window_control) host->window_control->set_fullscreen(!host->window_control->is_fullscreen());
-             }), host);
+             }),
+             host);
   add_action(app, "front", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
                if (auto* host = static_cast<Host*>(h); host->window) gtk_window_present(host->window);
-             }), host);
-  add_action(app, "undo", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_UNDO); }), host);
-  add_action(app, "redo", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_REDO); }), host);
-  add_action(app, "cut", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_CUT); }), host);
-  add_action(app, "copy", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_COPY); }), host);
-  add_action(app, "paste", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_PASTE); }), host);
-  add_action(app, "select-all", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_SELECT_ALL); }), host);
+             }),
+             host);
+  add_action(app, "undo", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_UNDO);
+             }),
+             host);
+  add_action(app, "redo", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_REDO);
+             }),
+             host);
+  add_action(app, "cut", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_CUT);
+             }),
+             host);
+  add_action(app, "copy", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_COPY);
+             }),
+             host);
+  add_action(app, "paste", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_PASTE);
+             }),
+             host);
+  add_action(app, "select-all", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
+               editing_command(static_cast<Host*>(h), WEBKIT_EDITING_COMMAND_SELECT_ALL);
+             }),
+             host);
 
   const char* quit[] = {"<Primary>q", nullptr};
   const char* full[] = {"F11", nullptr};
@@ -120,8 +143,12 @@ void install_menu(GtkApplication* app, Host* host) {
     g_object_unref(menu);
   };
   submenu("Vantle", {{"About Vantle", "app.about"}, {"Quit Vantle", "app.quit"}});
-  submenu("Edit", {{"Undo", "app.undo"}, {"Redo", "app.redo"}, {"Cut", "app.cut"}, {"Copy", "app.copy"},
-                   {"Paste", "app.paste"}, {"Select All", "app.select-all"}});
+  submenu("Edit", {{"Undo", "app.undo"},
+                   {"Redo", "app.redo"},
+                   {"Cut", "app.cut"},
+                   {"Copy", "app.copy"},
+                   {"Paste", "app.paste"},
+                   {"Select All", "app.select-all"}});
   submenu("View", {{"Enter Full Screen", "app.fullscreen"}});
   submenu("Window", {{"Minimize", "app.minimize"}, {"Bring All to Front", "app.front"}});
   submenu("Help", {{"About Vantle", "app.about"}});
@@ -178,11 +205,14 @@ int run_host() {
   std::vector<std::string> args(command_line.size() > 1 ? command_line.begin() + 1 : command_line.end(),
                                 command_line.end());
   const std::string default_data_dir = std::string(g_get_user_data_dir()) + "/vantle";
-  auto settings = load_settings(args, [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-  }, read_settings_file(), default_data_dir);
+  auto settings = load_settings(
+      args,
+      [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
+      },
+      read_settings_file(), default_data_dir);
   if (!settings.ok()) fatal(settings.error().message());
   for (const auto& warning : settings->warnings) std::fprintf(stderr, "vantle: %s\n", warning.c_str());
 
@@ -204,9 +234,9 @@ int run_host() {
   host->events = std::make_unique<EventHub>(host->main_thread);
   // 4. The command table is built with the window (it needs the window's services).
   // 6. Menu and services once GTK is up; 7. the window on activation.
-  g_signal_connect(app, "startup", G_CALLBACK(+[](GtkApplication* a, gpointer h) {
-                     install_menu(a, static_cast<Host*>(h));
-                   }), host.get());
+  g_signal_connect(app, "startup",
+                   G_CALLBACK(+[](GtkApplication* a, gpointer h) { install_menu(a, static_cast<Host*>(h)); }),
+                   host.get());
   g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer h) {
                      auto* host = static_cast<Host*>(h);
                      if (host->window) {
@@ -214,7 +244,8 @@ int run_host() {
                        return;
                      }
                      create_main_window(a, host);
-                   }), host.get());
+                   }),
+                   host.get());
 
   // 8. The event loop; our own options were read above, so GTK sees none.
   char* argv0[] = {command_line.empty() ? const_cast<char*>("vantle") : command_line[0].data(), nullptr};

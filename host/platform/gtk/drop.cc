@@ -1,9 +1,8 @@
 #include "platform/gtk/drop.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/gtk/gobject_ptr.h"
 
@@ -48,8 +47,9 @@ void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* dat
 
 void watch_file_drops(WebView& view, ChosenFiles& chosen) {
   auto* watch = new DropWatch{&view, &chosen};
-  g_signal_connect_data(view.widget(), "drag-data-received", G_CALLBACK(on_drag_data), watch,
-                        [](gpointer data, GClosure*) { delete static_cast<DropWatch*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view.widget(), "drag-data-received", G_CALLBACK(on_drag_data), watch,
+      [](gpointer data, GClosure*) { delete static_cast<DropWatch*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace vantle::gtk

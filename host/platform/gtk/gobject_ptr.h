@@ -8,7 +8,9 @@
 namespace vantle::gtk {
 
 struct GObjectUnref {
-  void operator()(gpointer p) const { if (p) g_object_unref(p); }
+  void operator()(gpointer p) const {
+    if (p) g_object_unref(p);
+  }
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
@@ -19,7 +21,9 @@ struct GFreeDeleter {
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
 struct GErrorDeleter {
-  void operator()(GError* e) const { if (e) g_error_free(e); }
+  void operator()(GError* e) const {
+    if (e) g_error_free(e);
+  }
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 

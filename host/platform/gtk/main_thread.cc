@@ -19,7 +19,9 @@ gboolean run_task(gpointer data) noexcept {
   return G_SOURCE_REMOVE;
 }
 
-void delete_task(gpointer data) noexcept { delete static_cast<std::function<void()>*>(data); }
+void delete_task(gpointer data) noexcept {
+  delete static_cast<std::function<void()>*>(data);
+}
 
 }  // namespace
 

@@ -54,9 +54,8 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
     return Error("cannot create the data folder " + settings.data_dir);
 
   // A data manager with fixed folders keeps local storage across restarts.
-  GObjectPtr<WebKitWebsiteDataManager> data(
-      webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
-                                      cache_dir.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   self->context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
   if (!self->context_) return Error("cannot create the web view's context");
   register_app_scheme(self->context_.get(), *parts.bytes);
@@ -77,16 +76,14 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
 
   self->content_.reset(webkit_user_content_manager_new());
   const std::string script = bridge_script(settings);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(self->content_.get(), user_script);
   webkit_user_script_unref(user_script);
   // Connect first, then register: the handler must exist when the page posts.
   g_signal_connect(self->content_.get(), (std::string("script-message-with-reply-received::") + kChannel).c_str(),
                    G_CALLBACK(on_message), self.get());
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(), kChannel,
-                                                                              nullptr))
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(), kChannel, nullptr))
     return Error("cannot register the command bridge's message channel");
 
   WebKitSettings* web_settings = webkit_settings_new();
@@ -94,10 +91,9 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   webkit_settings_set_enable_developer_extras(web_settings, settings.dev_server);
   webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
 
-  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->context_.get(),
-                                             "user-content-manager", self->content_.get(), "settings", web_settings,
-                                             "is-controlled-by-automation", settings.automation ? TRUE : FALSE,
-                                             nullptr));
+  self->view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", self->context_.get(), "user-content-manager", self->content_.get(),
+      "settings", web_settings, "is-controlled-by-automation", settings.automation ? TRUE : FALSE, nullptr));
   g_object_unref(web_settings);
   if (!self->view_) return Error("cannot create the web view");
   g_object_ref_sink(self->view_);

@@ -41,27 +41,45 @@ gboolean GtkWindowControl::on_state(GtkWidget*, GdkEventWindowState* event, gpoi
   return FALSE;
 }
 
-void GtkWindowControl::minimize() { gtk_window_iconify(window_); }
-void GtkWindowControl::maximize() { gtk_window_maximize(window_); }
-void GtkWindowControl::unmaximize() { gtk_window_unmaximize(window_); }
+void GtkWindowControl::minimize() {
+  gtk_window_iconify(window_);
+}
+void GtkWindowControl::maximize() {
+  gtk_window_maximize(window_);
+}
+void GtkWindowControl::unmaximize() {
+  gtk_window_unmaximize(window_);
+}
 void GtkWindowControl::toggle_maximize() {
   if (gtk_window_is_maximized(window_))
     gtk_window_unmaximize(window_);
   else
     gtk_window_maximize(window_);
 }
-bool GtkWindowControl::is_maximized() { return gtk_window_is_maximized(window_); }
-bool GtkWindowControl::is_minimized() { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
-bool GtkWindowControl::is_fullscreen() { return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+bool GtkWindowControl::is_maximized() {
+  return gtk_window_is_maximized(window_);
+}
+bool GtkWindowControl::is_minimized() {
+  return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+bool GtkWindowControl::is_fullscreen() {
+  return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
 void GtkWindowControl::set_fullscreen(bool on) {
   if (on)
     gtk_window_fullscreen(window_);
   else
     gtk_window_unfullscreen(window_);
 }
-bool GtkWindowControl::is_focused() { return gtk_window_is_active(window_); }
-bool GtkWindowControl::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
-void GtkWindowControl::close() { gtk_window_close(window_); }
+bool GtkWindowControl::is_focused() {
+  return gtk_window_is_active(window_);
+}
+bool GtkWindowControl::is_visible() {
+  return gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+void GtkWindowControl::close() {
+  gtk_window_close(window_);
+}
 
 Result<Unit> GtkWindowControl::start_dragging() {
   if (!press_) return Error("cannot drag the window: no mouse button is held down");
@@ -73,9 +91,15 @@ Result<Unit> GtkWindowControl::start_dragging() {
   return Unit{};
 }
 
-void GtkWindowControl::set_size(int width, int height) { gtk_window_resize(window_, width, height); }
-void GtkWindowControl::set_position(int x, int y) { gtk_window_move(window_, x, y); }
-void GtkWindowControl::set_title(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
+void GtkWindowControl::set_size(int width, int height) {
+  gtk_window_resize(window_, width, height);
+}
+void GtkWindowControl::set_position(int x, int y) {
+  gtk_window_move(window_, x, y);
+}
+void GtkWindowControl::set_title(const std::string& title) {
+  gtk_window_set_title(window_, title.c_str());
+}
 std::string GtkWindowControl::title() {
   const char* t = gtk_window_get_title(window_);
   return t ? t : "";
@@ -85,6 +109,8 @@ WindowControl::Size GtkWindowControl::inner_size() {
   gtk_window_get_size(window_, &w, &h);
   return {w, h};
 }
-double GtkWindowControl::scale_factor() { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+double GtkWindowControl::scale_factor() {
+  return gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+}
 
 }  // namespace vantle::gtk
