@@ -27,7 +27,10 @@ export function sleep(ms: number): Promise<void> {
   return new Promise((done) => setTimeout(done, ms));
 }
 
-export async function waitFor(check: () => boolean | Promise<boolean>, timeoutMs = 5000): Promise<void> {
+export async function waitFor(
+  check: () => boolean | Promise<boolean>,
+  timeoutMs = 5000,
+): Promise<void> {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     if (await check()) return;
@@ -38,7 +41,9 @@ export async function waitFor(check: () => boolean | Promise<boolean>, timeoutMs
 
 // Real X input and window queries on the test display.
 export function xdotool(display: Display, ...args: string[]): string {
-  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } }).toString();
+  return execFileSync("xdotool", args, {
+    env: { ...process.env, DISPLAY: display.name },
+  }).toString();
 }
 
 export interface Geometry {
@@ -49,20 +54,24 @@ export interface Geometry {
   height: number;
 }
 
+export function geometryOf(display: Display, id: string): Geometry {
+  const shell = xdotool(display, "getwindowgeometry", "--shell", id);
+  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
+  return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+}
+
 // The largest window with this exact name (GTK also maps a tiny leader window
 // under the application's name); null when there is none.
 export function findWindow(display: Display, name: string): Geometry | null {
   let ids: string[];
   try {
-    ids = xdotool(display, "search", "--name", `^${name}$`).trim().split("\n").filter(Boolean);
+    // The name is matched as written: characters such as "?" and "." in it mean themselves.
+    const exact = name.replace(/[\\^$.*+?()[\]{}|]/g, "\\$&");
+    ids = xdotool(display, "search", "--name", `^${exact}$`).trim().split("\n").filter(Boolean);
   } catch {
     return null; // xdotool exits non-zero when nothing matches
   }
-  const windows = ids.map((id) => {
-    const shell = xdotool(display, "getwindowgeometry", "--shell", id);
-    const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
-    return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
-  });
+  const windows = ids.map((id) => geometryOf(display, id));
   windows.sort((a, b) => b.width * b.height - a.width * a.height);
   return windows[0] ?? null;
 }
@@ -88,6 +97,52 @@ export async function answerFileDialog(display: Display, path: string | null): P
   xdotool(display, "key", "Return");
 }
 
+// The ids of the windows now mapped on the display.
+function visibleWindows(display: Display): string[] {
+  try {
+    return xdotool(display, "search", "--onlyvisible", "--name", "")
+      .trim()
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+// Answers the save panel titled `title`. With a folder, it keeps the suggested
+// file name and saves under `folder` (typed in front of the name), and with
+// `replace` it answers Replace to the question the panel asks when that file
+// exists; with null it cancels the panel.
+export async function answerSavePanel(
+  display: Display,
+  title: string,
+  choice: { folder: string; replace?: boolean } | null,
+): Promise<void> {
+  await waitForWindow(display, title);
+  if (choice === null) {
+    xdotool(display, "key", "Escape");
+    return;
+  }
+  // The name field has the focus, holding the suggested name.
+  xdotool(display, "key", "Home");
+  xdotool(display, "type", "--delay", "5", `${choice.folder.replace(/\/$/, "")}/`);
+  await sleep(200);
+  const before = new Set(visibleWindows(display));
+  xdotool(display, "key", "Return");
+  if (!choice.replace) return;
+  // The question is a new window without a name of its own; "_Replace" is its mnemonic.
+  const isQuestion = (id: string) => {
+    try {
+      return !before.has(id) && geometryOf(display, id).width > 1;
+    } catch {
+      return false; // gone between the search and the query
+    }
+  };
+  await waitFor(() => visibleWindows(display).some(isQuestion));
+  await sleep(300);
+  xdotool(display, "key", "alt+r");
+}
+
 function stop(child: ChildProcess | undefined): Promise<void> {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((done) => {
@@ -107,18 +162,32 @@ export interface DemoServer {
 
 // Starts the demo organisation server with a fresh data folder, on a free port
 // unless one is given; `args` adds server options (such as --updates DIR).
-export async function startDemoServer(options: { port?: number; args?: string[] } = {}): Promise<DemoServer> {
+export async function startDemoServer(
+  options: { port?: number; args?: string[] } = {},
+): Promise<DemoServer> {
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-demo-"));
   const port = String(options.port ?? 0);
   // One process (no npm or tsx wrapper in between), so stopping the child stops the server.
-  const serverArgs = ["--import", "tsx", "src/main.ts", "--port", port, "--data", dataDir, ...(options.args ?? [])];
+  const serverArgs = [
+    "--import",
+    "tsx",
+    "src/main.ts",
+    "--port",
+    port,
+    "--data",
+    dataDir,
+    ...(options.args ?? []),
+  ];
   const child = spawn(process.execPath, serverArgs, {
     cwd: join(repoRoot, "server"),
     stdio: ["ignore", "pipe", "pipe"],
   });
   let out = "";
   const url = await new Promise<string>((done, fail) => {
-    const timer = setTimeout(() => fail(new Error(`the demo server did not start:\n${out}`)), 60000);
+    const timer = setTimeout(
+      () => fail(new Error(`the demo server did not start:\n${out}`)),
+      60000,
+    );
     const read = (chunk: Buffer) => {
       out += chunk.toString();
       const found = /vantle demo server listening on (http:\/\/\S+)/.exec(out);
@@ -148,9 +217,13 @@ export interface Display {
 // Starts Xvfb on a display number of its own choosing (-displayfd), and
 // optionally a window manager (maximise, full screen and minimise need one).
 export async function startDisplay(options: { windowManager?: boolean } = {}): Promise<Display> {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
+  const xvfb = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+    {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    },
+  );
   const name = await new Promise<string>((done, fail) => {
     let text = "";
     const pipe = xvfb.stdio[3] as NodeJS.ReadableStream;
@@ -162,7 +235,10 @@ export async function startDisplay(options: { windowManager?: boolean } = {}): P
   });
   let wm: ChildProcess | undefined;
   if (options.windowManager) {
-    wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: name }, stdio: "ignore" });
+    wm = spawn("openbox", ["--sm-disable"], {
+      env: { ...process.env, DISPLAY: name },
+      stdio: "ignore",
+    });
     await sleep(500);
   }
   return {
@@ -178,7 +254,10 @@ export interface App {
   driver: WebDriver;
   dataDir: string;
   // Calls a host command through the page's bridge; resolves to {ok, value} or {ok: false, error}.
-  invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+  invoke(
+    cmd: string,
+    args?: Record<string, unknown>,
+  ): Promise<{ ok: boolean; value?: unknown; error?: string }>;
   close(): Promise<void>;
 }
 
@@ -225,7 +304,10 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
       .usingServer(url)
       .withCapabilities({
         browserName: "Vantle",
-        "webkitgtk:browserOptions": { binary: options.binary ?? vantleBinary, args: ["--automation", "--data-dir", dataDir] },
+        "webkitgtk:browserOptions": {
+          binary: options.binary ?? vantleBinary,
+          args: ["--automation", "--data-dir", dataDir],
+        },
       })
       .build();
   } catch (error) {
