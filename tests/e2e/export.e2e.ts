@@ -2,15 +2,7 @@
 // the host, the real save panel is answered with X input, and the written file
 // is read back with pdfinfo and rendered with pdftoppm.
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdtempSync,
-  readFileSync,
-  readdirSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
@@ -45,13 +37,9 @@ function pdfInfo(file: string, pages: number): Map<string, string> {
 // One page at 72 dpi, so a pixel is a point, counted from the top left.
 function renderPage(file: string, page: number): Raster {
   return readPpm(
-    execFileSync(
-      "pdftoppm",
-      ["-r", "72", "-f", String(page), "-l", String(page), "-singlefile", file],
-      {
-        maxBuffer: 8 << 20, // a Letter page is 612 x 792 x 3 bytes
-      },
-    ),
+    execFileSync("pdftoppm", ["-r", "72", "-f", String(page), "-l", String(page), "-singlefile", file], {
+      maxBuffer: 8 << 20, // a Letter page is 612 x 792 x 3 bytes
+    }),
   );
 }
 
@@ -95,55 +83,28 @@ describe("report PDF export through the save panel", () => {
     const info = pdfInfo(file, 3);
     expect(info.get("Title")).toBe(title);
     expect(info.get("Pages")).toBe("3");
-    for (const page of [1, 2, 3])
-      expect(info.get(`Page    ${page} size`)).toBe("612 x 792 pts (letter)");
+    for (const page of [1, 2, 3]) expect(info.get(`Page    ${page} size`)).toBe("612 x 792 pts (letter)");
 
     // Each image sits on the page's lower-left corner, scaled by
     // min(816 / width, 1056 / height) at 96 pixels per inch.
+    // prettier-ignore
     const probes: [number, [number, number, Rgb][]][] = [
       // 1632 x 2112: s = 0.5, the whole page.
-      [
-        1,
-        [
-          [1, 1, RED],
-          [306, 396, RED],
-          [610, 790, RED],
-        ],
-      ],
+      [1, [[1, 1, RED], [306, 396, RED], [610, 790, RED]]],
       // 48 x 32: s = 17, 612 x 408 points along the bottom.
-      [
-        2,
-        [
-          [1, 790, BLUE],
-          [610, 386, BLUE],
-          [306, 380, WHITE],
-          [306, 10, WHITE],
-        ],
-      ],
+      [2, [[1, 790, BLUE], [610, 386, BLUE], [306, 380, WHITE], [306, 10, WHITE]]],
       // 100 x 200: s = 5.28, 396 x 792 points along the left.
-      [
-        3,
-        [
-          [1, 1, GREEN],
-          [392, 790, GREEN],
-          [400, 396, WHITE],
-          [610, 790, WHITE],
-        ],
-      ],
+      [3, [[1, 1, GREEN], [392, 790, GREEN], [400, 396, WHITE], [610, 790, WHITE]]],
     ];
     for (const [page, points] of probes) {
       const raster = renderPage(file, page);
       expect([raster.width, raster.height]).toEqual([612, 792]);
-      for (const [x, y, colour] of points)
-        expectNear(raster.at(x, y), colour, `page ${page} at ${x},${y}`);
+      for (const [x, y, colour] of points) expectNear(raster.at(x, y), colour, `page ${page} at ${x},${y}`);
     }
   });
 
   it("answers null and writes nothing when the panel is cancelled, even for images that cannot be decoded", async () => {
-    const answer = app.invoke(
-      "export_report_pdf",
-      exportArgs("Weekly.pdf", [Buffer.from("not an image")]),
-    );
+    const answer = app.invoke("export_report_pdf", exportArgs("Weekly.pdf", [Buffer.from("not an image")]));
     await answerSavePanel(display, "Export Weekly.pdf", null);
     expect(await answer).toEqual({ ok: true, value: null });
     expect(readdirSync(folder)).toEqual([]);

@@ -27,10 +27,7 @@ export function sleep(ms: number): Promise<void> {
   return new Promise((done) => setTimeout(done, ms));
 }
 
-export async function waitFor(
-  check: () => boolean | Promise<boolean>,
-  timeoutMs = 5000,
-): Promise<void> {
+export async function waitFor(check: () => boolean | Promise<boolean>, timeoutMs = 5000): Promise<void> {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     if (await check()) return;
@@ -41,9 +38,7 @@ export async function waitFor(
 
 // Real X input and window queries on the test display.
 export function xdotool(display: Display, ...args: string[]): string {
-  return execFileSync("xdotool", args, {
-    env: { ...process.env, DISPLAY: display.name },
-  }).toString();
+  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } }).toString();
 }
 
 export interface Geometry {
@@ -100,10 +95,7 @@ export async function answerFileDialog(display: Display, path: string | null): P
 // The ids of the windows now mapped on the display.
 function visibleWindows(display: Display): string[] {
   try {
-    return xdotool(display, "search", "--onlyvisible", "--name", "")
-      .trim()
-      .split("\n")
-      .filter(Boolean);
+    return xdotool(display, "search", "--onlyvisible", "--name", "").trim().split("\n").filter(Boolean);
   } catch {
     return [];
   }
@@ -162,32 +154,18 @@ export interface DemoServer {
 
 // Starts the demo organisation server with a fresh data folder, on a free port
 // unless one is given; `args` adds server options (such as --updates DIR).
-export async function startDemoServer(
-  options: { port?: number; args?: string[] } = {},
-): Promise<DemoServer> {
+export async function startDemoServer(options: { port?: number; args?: string[] } = {}): Promise<DemoServer> {
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-demo-"));
   const port = String(options.port ?? 0);
   // One process (no npm or tsx wrapper in between), so stopping the child stops the server.
-  const serverArgs = [
-    "--import",
-    "tsx",
-    "src/main.ts",
-    "--port",
-    port,
-    "--data",
-    dataDir,
-    ...(options.args ?? []),
-  ];
+  const serverArgs = ["--import", "tsx", "src/main.ts", "--port", port, "--data", dataDir, ...(options.args ?? [])];
   const child = spawn(process.execPath, serverArgs, {
     cwd: join(repoRoot, "server"),
     stdio: ["ignore", "pipe", "pipe"],
   });
   let out = "";
   const url = await new Promise<string>((done, fail) => {
-    const timer = setTimeout(
-      () => fail(new Error(`the demo server did not start:\n${out}`)),
-      60000,
-    );
+    const timer = setTimeout(() => fail(new Error(`the demo server did not start:\n${out}`)), 60000);
     const read = (chunk: Buffer) => {
       out += chunk.toString();
       const found = /vantle demo server listening on (http:\/\/\S+)/.exec(out);
@@ -217,13 +195,9 @@ export interface Display {
 // Starts Xvfb on a display number of its own choosing (-displayfd), and
 // optionally a window manager (maximise, full screen and minimise need one).
 export async function startDisplay(options: { windowManager?: boolean } = {}): Promise<Display> {
-  const xvfb = spawn(
-    "Xvfb",
-    ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-    {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-    },
-  );
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
   const name = await new Promise<string>((done, fail) => {
     let text = "";
     const pipe = xvfb.stdio[3] as NodeJS.ReadableStream;
@@ -235,10 +209,7 @@ export async function startDisplay(options: { windowManager?: boolean } = {}): P
   });
   let wm: ChildProcess | undefined;
   if (options.windowManager) {
-    wm = spawn("openbox", ["--sm-disable"], {
-      env: { ...process.env, DISPLAY: name },
-      stdio: "ignore",
-    });
+    wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: name }, stdio: "ignore" });
     await sleep(500);
   }
   return {
@@ -254,10 +225,7 @@ export interface App {
   driver: WebDriver;
   dataDir: string;
   // Calls a host command through the page's bridge; resolves to {ok, value} or {ok: false, error}.
-  invoke(
-    cmd: string,
-    args?: Record<string, unknown>,
-  ): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
   close(): Promise<void>;
 }
 
@@ -304,10 +272,7 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
       .usingServer(url)
       .withCapabilities({
         browserName: "Vantle",
-        "webkitgtk:browserOptions": {
-          binary: options.binary ?? vantleBinary,
-          args: ["--automation", "--data-dir", dataDir],
-        },
+        "webkitgtk:browserOptions": { binary: options.binary ?? vantleBinary, args: ["--automation", "--data-dir", dataDir] },
       })
       .build();
   } catch (error) {

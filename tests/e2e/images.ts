@@ -56,8 +56,7 @@ export function readPpm(ppm: Buffer): Raster {
   if (!header) throw new Error("not a binary PPM");
   const [width, height] = [Number(header[1]), Number(header[2])];
   const pixels = ppm.subarray(header[0].length);
-  if (pixels.length !== width * height * 3)
-    throw new Error(`PPM holds ${pixels.length} bytes, not ${width} x ${height} pixels`);
+  if (pixels.length !== width * height * 3) throw new Error(`PPM holds ${pixels.length} bytes, not ${width} x ${height} pixels`);
   return {
     width,
     height,
