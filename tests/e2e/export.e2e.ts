@@ -110,6 +110,14 @@ describe("report PDF export through the save panel", () => {
     expect(readdirSync(folder)).toEqual([]);
   });
 
+  it("fails with the decoder's text and leaves no file when a page cannot be decoded", async () => {
+    const good = solidPng(16, 16, RED);
+    const answer = app.invoke("export_report_pdf", exportArgs("Weekly.pdf", [good, good, Buffer.from("not an image"), good]));
+    await answerSavePanel(display, "Export Weekly.pdf", { folder });
+    expect(await answer).toEqual({ ok: false, error: "The image format could not be determined" });
+    expect(readdirSync(folder)).toEqual([]);
+  });
+
   it("replaces an existing file once the panel's question is answered", async () => {
     const file = join(folder, "Weekly.pdf");
     writeFileSync(file, Buffer.alloc(1 << 20, "x"));
