@@ -23,14 +23,14 @@ function exportArgs(title: string, images: Buffer[]) {
   return { title, pageWidthPx: 816, pageHeightPx: 1056, images: images.map((image) => [...image]) };
 }
 
-// pdfinfo's "Key: value" lines, with per-page keys such as "Page    2 size".
+// pdfinfo's "Key: value" lines, keys with single spaces ("Page 2 size").
 function pdfInfo(file: string, pages: number): Map<string, string> {
   const text = execFileSync("pdfinfo", ["-f", "1", "-l", String(pages), file]).toString();
   return new Map(
-    text
-      .split("\n")
-      .map((line) => /^([^:]+):\s*(.*)$/.exec(line)?.slice(1, 3) as [string, string])
-      .filter(Boolean),
+    text.split("\n").flatMap((line) => {
+      const found = /^([^:]+):\s*(.*)$/.exec(line);
+      return found ? [[found[1].replace(/\s+/g, " "), found[2]] as const] : [];
+    }),
   );
 }
 
@@ -83,7 +83,7 @@ describe("report PDF export through the save panel", () => {
     const info = pdfInfo(file, 3);
     expect(info.get("Title")).toBe(title);
     expect(info.get("Pages")).toBe("3");
-    for (const page of [1, 2, 3]) expect(info.get(`Page    ${page} size`)).toBe("612 x 792 pts (letter)");
+    for (const page of [1, 2, 3]) expect(info.get(`Page ${page} size`)).toBe("612 x 792 pts (letter)");
 
     // Each image sits on the page's lower-left corner, scaled by
     // min(816 / width, 1056 / height) at 96 pixels per inch.
