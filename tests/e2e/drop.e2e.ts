@@ -1,7 +1,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
@@ -9,13 +9,16 @@ import {
   type Display,
   findWindow,
   launchApp,
-  repoRoot,
   sleep,
   startDisplay,
+  vantleBinary,
   waitFor,
   waitForWindow,
   xdotool,
 } from "./harness";
+
+// A small GTK window that drags the files it is given; built beside the executable.
+const dragSource = join(dirname(vantleBinary), "vantle_drag_source");
 
 describe("files dropped from the desktop", () => {
   let display: Display;
@@ -46,7 +49,7 @@ describe("files dropped from the desktop", () => {
         for (const f of e.dataTransfer.files) list.push({ name: f.name, bytes: Array.from(new Uint8Array(await f.arrayBuffer())) });
         window.__dropped = list;
       });`);
-    source = spawn(join(repoRoot, "build/host/vantle_drag_source"), Object.keys(files).map((n) => join(dir, n)), {
+    source = spawn(dragSource, Object.keys(files).map((n) => join(dir, n)), {
       env: { ...process.env, DISPLAY: display.name, NO_AT_BRIDGE: "1" },
       stdio: "ignore",
     });

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { Builder, type WebDriver } from "selenium-webdriver";
+import { Builder, By, until, type WebDriver, type WebElement } from "selenium-webdriver";
 
 export const repoRoot = resolve(import.meta.dirname, "../..");
 export const vantleBinary = process.env.VANTLE_BINARY ?? join(repoRoot, "build/host/vantle");
@@ -49,20 +49,24 @@ export interface Geometry {
   height: number;
 }
 
+export function geometryOf(display: Display, id: string): Geometry {
+  const shell = xdotool(display, "getwindowgeometry", "--shell", id);
+  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
+  return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+}
+
 // The largest window with this exact name (GTK also maps a tiny leader window
 // under the application's name); null when there is none.
 export function findWindow(display: Display, name: string): Geometry | null {
   let ids: string[];
   try {
-    ids = xdotool(display, "search", "--name", `^${name}$`).trim().split("\n").filter(Boolean);
+    // The name is matched as written: characters such as "?" and "." in it mean themselves.
+    const exact = name.replace(/[\\^$.*+?()[\]{}|]/g, "\\$&");
+    ids = xdotool(display, "search", "--name", `^${exact}$`).trim().split("\n").filter(Boolean);
   } catch {
     return null; // xdotool exits non-zero when nothing matches
   }
-  const windows = ids.map((id) => {
-    const shell = xdotool(display, "getwindowgeometry", "--shell", id);
-    const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(shell)?.[1]);
-    return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
-  });
+  const windows = ids.map((id) => geometryOf(display, id));
   windows.sort((a, b) => b.width * b.height - a.width * a.height);
   return windows[0] ?? null;
 }
@@ -88,6 +92,49 @@ export async function answerFileDialog(display: Display, path: string | null): P
   xdotool(display, "key", "Return");
 }
 
+// The ids of the windows now mapped on the display.
+function visibleWindows(display: Display): string[] {
+  try {
+    return xdotool(display, "search", "--onlyvisible", "--name", "").trim().split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+// Answers the save panel titled `title`. With a folder, it keeps the suggested
+// file name and saves under `folder` (typed in front of the name), and with
+// `replace` it answers Replace to the question the panel asks when that file
+// exists; with null it cancels the panel.
+export async function answerSavePanel(
+  display: Display,
+  title: string,
+  choice: { folder: string; replace?: boolean } | null,
+): Promise<void> {
+  await waitForWindow(display, title);
+  if (choice === null) {
+    xdotool(display, "key", "Escape");
+    return;
+  }
+  // The name field has the focus, holding the suggested name.
+  xdotool(display, "key", "Home");
+  xdotool(display, "type", "--delay", "5", `${choice.folder.replace(/\/$/, "")}/`);
+  await sleep(200);
+  const before = new Set(visibleWindows(display));
+  xdotool(display, "key", "Return");
+  if (!choice.replace) return;
+  // The question is a new window without a name of its own; "_Replace" is its mnemonic.
+  const isQuestion = (id: string) => {
+    try {
+      return !before.has(id) && geometryOf(display, id).width > 1;
+    } catch {
+      return false; // gone between the search and the query
+    }
+  };
+  await waitFor(() => visibleWindows(display).some(isQuestion));
+  await sleep(300);
+  xdotool(display, "key", "alt+r");
+}
+
 function stop(child: ChildProcess | undefined): Promise<void> {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((done) => {
@@ -100,8 +147,15 @@ function stop(child: ChildProcess | undefined): Promise<void> {
   });
 }
 
+// The user the demo server seeds in every fresh data folder.
+export const DEMO_USER = { email: "demo@vantle.test", password: "vantle-demo" } as const;
+
 export interface DemoServer {
   url: string;
+  // A JSON POST to `path` (such as "api/getLookup"), as another client of the server sends it.
+  post(path: string, body: unknown, token?: string): Promise<Record<string, unknown>>;
+  // An access token of the demo user, for requests beside the app's own.
+  signIn(): Promise<string>;
   close(): Promise<void>;
 }
 
@@ -131,8 +185,22 @@ export async function startDemoServer(options: { port?: number; args?: string[] 
     child.stderr?.on("data", read);
     child.once("exit", (code) => fail(new Error(`the demo server ended (${code}):\n${out}`)));
   });
+  const post = async (path: string, body: unknown, token?: string) => {
+    const response = await fetch(url + path, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+      body: JSON.stringify(body),
+    });
+    return (await response.json()) as Record<string, unknown>;
+  };
   return {
     url,
+    post,
+    async signIn() {
+      const answer = await post("api/auth", DEMO_USER);
+      if (typeof answer.accessToken !== "string") throw new Error(`the demo user was refused: ${JSON.stringify(answer)}`);
+      return answer.accessToken;
+    },
     async close() {
       await stop(child);
       rmSync(dataDir, { recursive: true, force: true });
@@ -179,6 +247,8 @@ export interface App {
   dataDir: string;
   // Calls a host command through the page's bridge; resolves to {ok, value} or {ok: false, error}.
   invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+  // The first element matching `css`, waiting up to `timeoutMs` for one to appear.
+  find(css: string, timeoutMs?: number): Promise<WebElement>;
   close(): Promise<void>;
 }
 
@@ -236,6 +306,9 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
   return {
     driver,
     dataDir,
+    find(css, timeoutMs = 10000) {
+      return driver.wait(until.elementLocated(By.css(css)), timeoutMs);
+    },
     invoke(cmd, args) {
       return driver.executeAsyncScript(
         `const [cmd, args, done] = arguments;
@@ -258,4 +331,49 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
       if (ownDataDir) rmSync(dataDir, { recursive: true, force: true });
     },
   };
+}
+
+// A display and a fresh demo server: what the journeys of a signed-in user share.
+export interface Stack {
+  display: Display;
+  server: DemoServer;
+  close(): Promise<void>;
+}
+
+export async function startStack(options: { windowManager?: boolean } = {}): Promise<Stack> {
+  const [display, server] = await Promise.all([startDisplay(options), startDemoServer()]);
+  return {
+    display,
+    server,
+    async close() {
+      await server.close();
+      await display.close();
+    },
+  };
+}
+
+// Launches the app on the stack's display, opening on the `local` environment
+// whose base address is the stack's server: the sign-in screen.
+export function launchLocalApp(stack: Stack): Promise<App> {
+  return launchApp({ display: stack.display, env: { VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" } });
+}
+
+// Launches the app as `launchLocalApp` does and signs in as the demo user
+// through the sign-in form; resolves once the signed-in tree shows.
+export async function signedInApp(stack: Stack): Promise<App> {
+  const app = await launchLocalApp(stack);
+  try {
+    for (const [name, value] of [
+      ["email", DEMO_USER.email],
+      ["password", DEMO_USER.password],
+    ]) {
+      await (await app.find(`input[name=${name}]`)).sendKeys(value);
+    }
+    await (await app.find("button.auth-btn")).click();
+    await app.find("[data-testid=signed-in]", 15000);
+    return app;
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
 }

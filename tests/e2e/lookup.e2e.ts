@@ -1,43 +1,29 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Key, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, Key, type WebDriver } from "selenium-webdriver";
 
-import { type App, type DemoServer, type Display, launchApp, startDemoServer, startDisplay } from "./harness";
-
-const EMAIL = "demo@vantle.test";
-const PASSWORD = "vantle-demo";
+import { type App, signedInApp, type Stack, startStack } from "./harness";
 
 // The lookup view in the real web view against the demo server: choosing a
 // lookup from the menu, paging by button and by typed page, a filter with a
 // sort and clearing it, and a row refreshed by another client's save.
 describe("the lookup view", () => {
-  let display: Display;
-  let server: DemoServer;
+  let stack: Stack;
   let app: App;
   let driver: WebDriver;
   let token: string;
 
   beforeAll(async () => {
-    [display, server] = await Promise.all([startDisplay(), startDemoServer()]);
-    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    stack = await startStack();
+    app = await signedInApp(stack);
     driver = app.driver;
-    token = (await post("api/auth", { email: EMAIL, password: PASSWORD })).accessToken as string;
+    token = await stack.server.signIn();
   });
   afterAll(async () => {
     await app?.close();
-    await server?.close();
-    await display?.close();
+    await stack?.close();
   });
 
-  async function post(path: string, body: unknown, auth?: string): Promise<Record<string, unknown>> {
-    const response = await fetch(server.url + path, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", ...(auth ? { Authorization: `Bearer ${auth}` } : {}) },
-      body: JSON.stringify(body),
-    });
-    return (await response.json()) as Record<string, unknown>;
-  }
-
-  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 15000);
+  const find = (css: string) => app.find(css, 15000);
   const all = (css: string) => driver.findElements(By.css(css));
   const pageBox = () => find(".lk-pager__input");
   // The pager is redrawn while a page loads; a box read mid-load counts as not there yet.
@@ -55,14 +41,7 @@ describe("the lookup view", () => {
   const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   const filterDark = async () => ((await (await find(".lk-filter-btn")).getAttribute("class")) ?? "").includes("os-bg--dark");
 
-  it("signs in and shows the first lookup's rows", async () => {
-    for (const [name, value] of [
-      ["email", EMAIL],
-      ["password", PASSWORD],
-    ]) {
-      await (await find(`input[name=${name}]`)).sendKeys(value);
-    }
-    await (await find("button.auth-btn")).click();
+  it("shows the first lookup's rows", async () => {
     await find("[data-testid=lookup-view]");
     await waitFor("25 order rows", async () => (await rowIds()).length === 25);
     expect(await (await find(".lk-pager__pages")).getText()).toBe("5");
@@ -126,9 +105,9 @@ describe("the lookup view", () => {
   it("refreshes a row when another client saves its record", async () => {
     await waitFor("rows", async () => (await rowIds()).length > 0);
     const id = (await rowIds())[3] as string;
-    const record = await post("api/crudFetch", { document_id: id, entity: "contact" }, token);
+    const record = await stack.server.post("api/crudFetch", { document_id: id, entity: "contact" }, token);
     expect(record._id).toBe(id);
-    const saved = await post("api/crudEdit", { document: { _id: id, contact_first_name: "Zephyrine" } }, token);
+    const saved = await stack.server.post("api/crudEdit", { document: { _id: id, contact_first_name: "Zephyrine" } }, token);
     expect(saved.document).toMatchObject({ contact_first_name: "Zephyrine" });
     const rowText = () =>
       driver.executeScript<string>(`return document.querySelector("tr[data-id='" + arguments[0] + "']")?.textContent ?? ""`, id);

@@ -1,42 +1,27 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, type WebDriver } from "selenium-webdriver";
 
-import {
-  type App,
-  type DemoServer,
-  type Display,
-  findWindow,
-  launchApp,
-  startDemoServer,
-  startDisplay,
-  waitFor,
-  xdotool,
-} from "./harness";
-
-const EMAIL = "demo@vantle.test";
-const PASSWORD = "vantle-demo";
+import { type App, findWindow, signedInApp, type Stack, startStack, waitFor, xdotool } from "./harness";
 
 // The application shell in the real web view: the settings overlay's look
 // (kept across a reload), the dock columns, the administration mode and the
 // window controls through the host.
 describe("the application shell", () => {
-  let display: Display;
-  let server: DemoServer;
+  let stack: Stack;
   let app: App;
   let driver: WebDriver;
 
   beforeAll(async () => {
-    [display, server] = await Promise.all([startDisplay({ windowManager: true }), startDemoServer()]);
-    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    stack = await startStack({ windowManager: true });
+    app = await signedInApp(stack);
     driver = app.driver;
   });
   afterAll(async () => {
     await app?.close();
-    await server?.close();
-    await display?.close();
+    await stack?.close();
   });
 
-  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 10000);
+  const find = (css: string) => app.find(css);
   const click = async (css: string) => (await find(css)).click();
   const textOf = async (css: string) => (await find(css)).getText();
   const storage = (key: string) => driver.executeScript<string | null>(`return localStorage.getItem(arguments[0])`, key);
@@ -64,14 +49,7 @@ describe("the application shell", () => {
     await driver.wait(async () => absent("[data-testid=settings]"), 5000);
   }
 
-  it("signs in to the operations shell with the environment tag and the menu's title", async () => {
-    for (const [name, value] of [
-      ["email", EMAIL],
-      ["password", PASSWORD],
-    ]) {
-      await (await find(`input[name=${name}]`)).sendKeys(value);
-    }
-    await click("button.auth-btn");
+  it("opens the operations shell with the environment tag and the menu's title", async () => {
     await find("[data-testid=signed-in][data-mode=operations]");
     expect(await textOf("[data-testid=env-tag]")).toBe("local");
     await driver.wait(async () => (await textOf(".os-menu__button")) === "Orders", 15000);
@@ -173,9 +151,9 @@ describe("the application shell", () => {
     // window never does; the button is clicked from the page instead.
     await driver.executeScript("arguments[0].click()", await find("[data-testid=win-minimize]"));
     await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === true);
-    const window = findWindow(display, "Vantle");
+    const window = findWindow(stack.display, "Vantle");
     expect(window).not.toBeNull();
-    xdotool(display, "windowactivate", window!.id);
+    xdotool(stack.display, "windowactivate", window!.id);
     await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === false);
   });
 
@@ -187,7 +165,7 @@ describe("the application shell", () => {
     // query fail; the next look finds it gone.
     const gone = () => {
       try {
-        return findWindow(display, "Vantle") === null;
+        return findWindow(stack.display, "Vantle") === null;
       } catch {
         return false;
       }

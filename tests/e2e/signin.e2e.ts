@@ -1,29 +1,24 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Key, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { Key, until, type WebDriver } from "selenium-webdriver";
 
-import { type App, type DemoServer, type Display, launchApp, startDemoServer, startDisplay } from "./harness";
-
-const EMAIL = "demo@vantle.test";
-const PASSWORD = "vantle-demo";
+import { type App, DEMO_USER, launchLocalApp, type Stack, startStack } from "./harness";
 
 describe("signing in against the demo server", () => {
-  let display: Display;
-  let server: DemoServer;
+  let stack: Stack;
   let app: App;
   let driver: WebDriver;
 
   beforeAll(async () => {
-    [display, server] = await Promise.all([startDisplay(), startDemoServer()]);
-    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    stack = await startStack();
+    app = await launchLocalApp(stack);
     driver = app.driver;
   });
   afterAll(async () => {
     await app?.close();
-    await server?.close();
-    await display?.close();
+    await stack?.close();
   });
 
-  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 10000);
+  const find = (css: string) => app.find(css);
   const envButton = () => find("[data-testid=env-button]");
   const storage = (key: string) => driver.executeScript(`return localStorage.getItem(arguments[0])`, key);
 
@@ -41,17 +36,17 @@ describe("signing in against the demo server", () => {
   });
 
   it("shows the server's error for a wrong password and stores no token", async () => {
-    await fill(EMAIL, "not the password");
+    await fill(DEMO_USER.email, "not the password");
     await (await find("button.auth-btn")).click();
     const message = await find(".auth-msg.auth-msg--error");
     await driver.wait(async () => (await message.getText()) !== "", 5000);
     expect(await message.getText()).toBe("Invalid email or password");
     expect(await storage("localAccessToken")).toBeNull();
-    expect(await (await find("input[name=email]")).getAttribute("value")).toBe(EMAIL);
+    expect(await (await find("input[name=email]")).getAttribute("value")).toBe(DEMO_USER.email);
   });
 
   it("signs in with the seeded user by pressing Enter in the password field", async () => {
-    await fill(EMAIL, PASSWORD);
+    await fill(DEMO_USER.email, DEMO_USER.password);
     await (await find("input[name=password]")).sendKeys(Key.ENTER);
     await find("[data-testid=signed-in]");
     expect(await storage("localAccessToken")).toBeTruthy();
@@ -68,7 +63,7 @@ describe("signing in against the demo server", () => {
     expect(await (await find("input[name=email]")).getAttribute("value")).toBe("");
     expect(await (await find("input[name=password]")).getAttribute("value")).toBe("");
     expect(await storage("localAccessToken")).toBeNull();
-    expect(await storage("localClientApi")).toBe(server.url);
+    expect(await storage("localClientApi")).toBe(stack.server.url);
   });
 
   it("cycles the environment main, demo, local with the orange mark off main", async () => {
