@@ -1,33 +1,28 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Origin, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, Origin, type WebDriver, type WebElement } from "selenium-webdriver";
 
-import { type App, type DemoServer, type Display, launchApp, startDemoServer, startDisplay } from "./harness";
-
-const EMAIL = "demo@vantle.test";
-const PASSWORD = "vantle-demo";
+import { type App, signedInApp, type Stack, startStack } from "./harness";
 
 // Records opened without a free dock float over the lookup: the window shows
 // the record's title, moves by its header, minimises to the bottom bar and
 // comes back, survives a restart minimised, and clips into a dock.
 describe("floating windows", () => {
-  let display: Display;
-  let server: DemoServer;
+  let stack: Stack;
   let app: App;
   let driver: WebDriver;
   let recordTitle = "";
 
   beforeAll(async () => {
-    [display, server] = await Promise.all([startDisplay(), startDemoServer()]);
-    app = await launchApp({ display, env: { VANTLE_LOCAL_CLIENT_API: server.url, VANTLE_INITIAL_ENV: "local" } });
+    stack = await startStack();
+    app = await signedInApp(stack);
     driver = app.driver;
   });
   afterAll(async () => {
     await app?.close();
-    await server?.close();
-    await display?.close();
+    await stack?.close();
   });
 
-  const find = (css: string): Promise<WebElement> => driver.wait(until.elementLocated(By.css(css)), 15000);
+  const find = (css: string) => app.find(css, 15000);
   const all = (css: string) => driver.findElements(By.css(css));
   const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   // The text as the page holds it (WebDriver's visible-text rules skip the floating layer's text).
@@ -52,9 +47,6 @@ describe("floating windows", () => {
   };
 
   it("opens a chosen row in a floating window when no dock is offered", async () => {
-    await (await find("input[name=email]")).sendKeys(EMAIL);
-    await (await find("input[name=password]")).sendKeys(PASSWORD);
-    await (await find("button.auth-btn")).click();
     await find("tr[data-id]");
     await restart({ os_dock_capacity: "0" });
 
