@@ -10,9 +10,9 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { deflateSync } from "node:zlib";
 import { it } from "vitest";
 
+import { encodePng } from "../tests/e2e/images";
 import { median, printTable, verdict } from "./report";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
@@ -21,25 +21,6 @@ const HEIGHT = 2112;
 const COUNTS = [1, 10, 50];
 const PAGE_MB = (WIDTH * HEIGHT * 3) / 1e6;
 const TOOL = resolve(import.meta.dirname, "../build/host/vantle_pdf_pages");
-
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes: Uint8Array): number {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function chunk(type: string, data: Uint8Array): Buffer {
-  const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-  const out = Buffer.alloc(body.length + 8);
-  out.writeUInt32BE(data.length, 0);
-  body.copy(out, 4);
-  out.writeUInt32BE(crc32(body), body.length + 4);
-  return out;
-}
 
 // A report-like page: white paper, a title band, lines of "text", a table
 // grid and a bar chart; `page` shifts the content so every page differs.
@@ -79,17 +60,7 @@ function reportPage(page: number, alpha: boolean): Buffer {
     const h = 60 + ((bar * 37 + page * 11) % 300);
     rect(120 + bar * 118, 2000 - h, 80, h, 40 + bar * 15, 120, 200 - bar * 10);
   }
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(WIDTH, 0);
-  header.writeUInt32BE(HEIGHT, 4);
-  header[8] = 8;
-  header[9] = alpha ? 6 : 2;
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(raw)),
-    chunk("IEND", new Uint8Array()),
-  ]);
+  return encodePng(WIDTH, HEIGHT, raw, alpha);
 }
 
 interface Sample {

@@ -24,24 +24,30 @@ function chunk(type: string, data: Uint8Array): Buffer {
   return out;
 }
 
-// An 8-bit RGB PNG of one colour.
-export function solidPng(width: number, height: number, [r, g, b]: Rgb): Buffer {
-  const stride = width * 3 + 1; // each row starts with its filter byte (0: none)
-  const raw = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) raw.set([r, g, b], y * stride + 1 + x * 3);
-  }
+// An 8-bit PNG of unfiltered rows (each row starts with its filter byte, 0):
+// RGB, or RGBA with `alpha`.
+export function encodePng(width: number, height: number, raw: Uint8Array, alpha = false): Buffer {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header[8] = 8; // bits per sample
-  header[9] = 2; // colour type: RGB
+  header[9] = alpha ? 6 : 2; // colour type: RGBA or RGB
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk("IHDR", header),
     chunk("IDAT", deflateSync(raw)),
     chunk("IEND", new Uint8Array()),
   ]);
+}
+
+// An 8-bit RGB PNG of one colour.
+export function solidPng(width: number, height: number, [r, g, b]: Rgb): Buffer {
+  const stride = width * 3 + 1;
+  const raw = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) raw.set([r, g, b], y * stride + 1 + x * 3);
+  }
+  return encodePng(width, height, raw);
 }
 
 // One page of a PDF rendered by pdftoppm as a binary PPM: pixel (x, y) from the top left.
