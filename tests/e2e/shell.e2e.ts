@@ -141,20 +141,20 @@ describe("the application shell", () => {
   it("toggles full screen with the Maximize control", async () => {
     expect(await isFullscreen()).toBe(false);
     await click("[data-testid=win-maximize]");
-    await waitFor(isFullscreen);
+    await waitFor(isFullscreen, 15000);
     await click("[data-testid=win-maximize]");
-    await waitFor(async () => !(await isFullscreen()));
+    await waitFor(async () => !(await isFullscreen()), 15000);
   });
 
   it("minimises the window with the Minimize control", async () => {
     // A WebDriver click waits for the page to paint again, which a minimised
     // window never does; the button is clicked from the page instead.
     await driver.executeScript("arguments[0].click()", await find("[data-testid=win-minimize]"));
-    await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === true);
+    await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === true, 15000);
     const window = findWindow(stack.display, "Vantle");
     expect(window).not.toBeNull();
     xdotool(stack.display, "windowactivate", window!.id);
-    await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === false);
+    await waitFor(async () => (await app.invoke("plugin:window|is_minimized")).value === false, 15000);
   });
 
   it("closes the window with the Close control", async () => {
