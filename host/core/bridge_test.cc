@@ -246,6 +246,9 @@ TEST_F(BridgeTest, events_reach_only_their_listeners_until_unlisten) {
 TEST_F(BridgeTest, process_commands_reach_process_control) {
   value_of({{"cmd", "plugin:process|restart"}});
   EXPECT_EQ(process.restarts, 1);
+  // A restart that cannot start the program says so instead of answering success.
+  process.restart_failure = "restart failed: /opt/vantle/vantle: Exec format error (os error 8)";
+  EXPECT_EQ(error_of({{"cmd", "plugin:process|restart"}}), process.restart_failure);
 }
 
 }  // namespace

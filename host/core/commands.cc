@@ -240,7 +240,8 @@ std::vector<Command> platform_commands() {
 
   t.push_back(command<NoArgs>("plugin:process|restart", RunsOn::kMainThread,
                               [](const NoArgs&, const Json&, Services& s) -> Result<Answer> {
-                                s.process->restart();
+                                auto restarted = s.process->restart();
+                                if (!restarted.ok()) return restarted.error();
                                 return answer_null();
                               }));
   t.push_back(command<ExitArgs>("plugin:process|exit", RunsOn::kMainThread,

@@ -86,7 +86,9 @@ class Opener {
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
-  virtual void restart() = 0;
+  // Replaces this process with a fresh start of the program; returns only
+  // when that fails.
+  virtual Result<Unit> restart() = 0;
   virtual void exit(int code) = 0;
 };
 

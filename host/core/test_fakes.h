@@ -111,8 +111,13 @@ class FakeOpener final : public Opener {
 class FakeProcess final : public ProcessControl {
  public:
   int restarts = 0;
+  std::string restart_failure;  // non-empty: restarting fails with this text
   std::vector<int> exits;
-  void restart() override { ++restarts; }
+  Result<Unit> restart() override {
+    ++restarts;
+    if (!restart_failure.empty()) return Error(restart_failure);
+    return Unit{};
+  }
   void exit(int code) override { exits.push_back(code); }
 };
 

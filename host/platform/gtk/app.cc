@@ -51,7 +51,6 @@ struct Host {
   UpdaterSettings updater;
   NativeSupportState native_support;
   GtkMainThread main_thread;
-  WorkerPool workers{4};
   ByteStore bytes;
   ChosenFiles chosen;
   GioOpener opener;
@@ -65,6 +64,9 @@ struct Host {
   std::unique_ptr<GtkFileDialog> dialog;
   std::unique_ptr<Bridge> bridge;
   std::unique_ptr<WebView> web_view;
+  // Last, so it is destroyed first: commands still running (an update's
+  // download, say) finish while the services they use are alive.
+  WorkerPool workers{4};
 };
 
 void add_action(GtkApplication* app, const char* name, GCallback callback, gpointer data) {

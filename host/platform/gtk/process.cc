@@ -33,14 +33,16 @@ std::string own_executable_path() {
   return path;
 }
 
-void GtkProcessControl::restart() {
+Result<Unit> GtkProcessControl::restart() {
   std::vector<char*> argv;
   for (auto& a : argv_) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
   // The path, not /proc/self/exe: after an update that names the replaced file.
   ::execv(executable_.c_str(), argv.data());
-  std::fprintf(stderr, "vantle: restart failed: %s\n", os_error_text(errno).c_str());
+  std::string failure = "restart failed: " + executable_ + ": " + os_error_text(errno);
+  std::fprintf(stderr, "vantle: %s\n", failure.c_str());
+  return Error(failure);
 }
 
 void GtkProcessControl::exit(int code) {

@@ -17,7 +17,7 @@ class GtkProcessControl final : public ProcessControl {
   // start-up, so that a restart after an update runs the new file in its place.
   GtkProcessControl(GApplication* app, std::vector<std::string> argv, std::string executable)
       : app_(app), argv_(std::move(argv)), executable_(std::move(executable)) {}
-  void restart() override;
+  Result<Unit> restart() override;
   void exit(int code) override;
   int exit_code() const { return exit_code_; }
 
