@@ -16,6 +16,9 @@ namespace vantle {
 
 namespace {
 
+// The largest download taken: both files of an archive at their limit, and room for the tar and gzip framing.
+constexpr std::uint64_t kDownloadLimit = 2 * kArchiveEntryLimit + (std::uint64_t{1} << 20);
+
 constexpr std::size_t kManifestLimit = 1 << 20;
 
 Error not_installed(const std::string& why) {
@@ -68,10 +71,19 @@ Result<Unit> Updater::download_and_install(std::uint64_t rid, const OnMessage& o
     installing_ = true;
     update = found->second;
   }
+  // Cleared however the install ends, an exception included.
+  struct Finished {
+    Updater& self;
+    ~Finished() {
+      std::lock_guard lock(self.mutex_);
+      self.installing_ = false;
+    }
+  } finished{*this};
   auto done = install(update, on_message);
-  std::lock_guard lock(mutex_);
-  installing_ = false;
-  if (done.ok()) pending_.clear();
+  if (done.ok()) {
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+  }
   return done;
 }
 
@@ -102,6 +114,10 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
         on_message({{"event", "Started"}, {"data", data}});
       },
       [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
+        // No archive can be larger than its two files at their limit; a feed
+        // that sends more is not filling the disk or memory on our behalf.
+        if (received + size > kDownloadLimit)
+          return Error("the download is larger than any update (" + std::to_string(kDownloadLimit >> 20) + " MiB)");
         auto written = write_all(temp->fd(), data, size);
         if (!written.ok()) return Error("cannot write the download: " + written.error().message());
         verifier->update(data, size);

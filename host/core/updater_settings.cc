@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/http_client.h"
 #include "core/identity.h"
 
 namespace vantle {
@@ -21,8 +22,9 @@ bool is_base64(const std::string& text) {
 }  // namespace
 
 Result<UpdaterSettings> check_updater_settings(UpdaterSettings s) {
-  if (s.endpoint.rfind("https://", 0) != 0 && s.endpoint.rfind("http://", 0) != 0)
-    return Error("the update endpoint must be an absolute http(s) address: " + s.endpoint);
+  // The same rule the download follows: https, or plain http only to this machine.
+  if (!is_allowed_update_url(s.endpoint))
+    return Error("the update endpoint must be an https address (http only to this machine): " + s.endpoint);
   if (!ends_with(s.endpoint, "vantle-updates/latest.json"))
     return Error("the update endpoint must end in vantle-updates/latest.json: " + s.endpoint);
   if (s.endpoint.find('{') != std::string::npos)
