@@ -1,0 +1,130 @@
+// The code that runs inside the calculation evaluator. A document's
+// calculations are function texts the server sends; they are compiled and run
+// in a dedicated worker, never in the page, so they reach nothing of the
+// client (storage, requests, host commands, other windows).
+//
+// Both functions here are turned into the worker's source text with
+// Function.prototype.toString, so each must stand alone: no imports, no
+// outer names, nothing but its own locals and the scope it is given.
+
+/** Messages to the evaluator. */
+export type CalculationRequest =
+  { type: "compile"; sources: string[] } | { type: "run"; id: number; record: unknown };
+
+/** Messages from the evaluator. */
+export type CalculationReply =
+  | { type: "compiled"; errors: { index: number; error: string }[] }
+  | { type: "result"; id: number; result: Record<string, unknown>; errors: string[] };
+
+export interface CalculationScope {
+  postMessage: (message: CalculationReply) => void;
+  addEventListener: (
+    type: "message",
+    listener: (event: { data: CalculationRequest }) => void,
+  ) => void;
+}
+
+/**
+ * Removes what a calculation could use to reach beyond its record: network,
+ * storage, script loading, other workers and channels. Walks the scope's
+ * prototype chain, since the worker's globals live on its prototypes.
+ */
+export function lockDownScope(scope: object): void {
+  const names = [
+    "fetch",
+    "XMLHttpRequest",
+    "WebSocket",
+    "WebTransport",
+    "EventSource",
+    "importScripts",
+    "indexedDB",
+    "caches",
+    "BroadcastChannel",
+    "MessageChannel",
+    "Worker",
+    "SharedWorker",
+    "Request",
+    "navigator",
+    "location",
+    "RTCPeerConnection",
+    "FileReaderSync",
+  ];
+  for (const name of names) {
+    for (
+      let holder: object | null = scope;
+      holder !== null;
+      holder = Object.getPrototypeOf(holder) as object | null
+    ) {
+      if (!Object.prototype.hasOwnProperty.call(holder, name)) continue;
+      try {
+        Object.defineProperty(holder, name, {
+          value: undefined,
+          writable: false,
+          configurable: false,
+        });
+      } catch {
+        try {
+          Reflect.deleteProperty(holder, name);
+        } catch {
+          // A property that can be neither replaced nor removed stays; the
+          // rest of the list still goes.
+        }
+      }
+    }
+  }
+}
+
+/**
+ * Answers the evaluator's messages on `scope`: `compile` turns each text into
+ * a strict-mode function (reporting the ones that fail), `run` calls the
+ * compiled functions in order on the record and merges each plain object
+ * they return into one result, later ones winning; a calculation that throws
+ * is reported and skipped.
+ */
+export function installCalculationHandler(scope: CalculationScope): void {
+  const post = scope.postMessage.bind(scope);
+  let compiled: ((record: unknown) => unknown)[] = [];
+  const describe = (error: unknown): string =>
+    error instanceof Error ? `${error.name}: ${error.message}` : String(error);
+
+  scope.addEventListener("message", (event) => {
+    const message = event.data;
+    if (message.type === "compile") {
+      const errors: { index: number; error: string }[] = [];
+      compiled = [];
+      message.sources.forEach((source, index) => {
+        try {
+          // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the evaluator exists to compile server calculations, inside this worker only
+          const factory = new Function(`"use strict"; return (${source}\n);`) as () => unknown;
+          const made = factory();
+          if (typeof made !== "function") throw new TypeError("the calculation is not a function");
+          compiled.push(made as (record: unknown) => unknown);
+        } catch (error) {
+          errors.push({ index, error: describe(error) });
+        }
+      });
+      post({ type: "compiled", errors });
+      return;
+    }
+    const result: Record<string, unknown> = {};
+    const errors: string[] = [];
+    for (const calculation of compiled) {
+      try {
+        const out = calculation(message.record);
+        if (typeof out === "object" && out !== null && !Array.isArray(out))
+          Object.assign(result, out);
+      } catch (error) {
+        errors.push(describe(error));
+      }
+    }
+    let plain: Record<string, unknown>;
+    try {
+      // Only plain data goes back, as the workspace's deep copy would keep it.
+      plain = JSON.parse(JSON.stringify(result)) as Record<string, unknown>;
+    } catch (error) {
+      errors.push(describe(error));
+      plain = {};
+    }
+    post({ type: "result", id: message.id, result: plain, errors });
+  });
+}

@@ -1,0 +1,202 @@
+// The layout rules of the document view: which sections show, which tab is
+// active, how many columns the body has and how wide a slot is, the status
+// class a snapshot gives a slot, and the title and contexts the window frame
+// is told. Plain functions over the record and the server's schema.
+
+import type { DocRecord } from "../workspace/types.ts";
+
+/** One section of the server's `workspaceSchema`: a type, a key and the type's options. */
+export type Section = Record<string, unknown>;
+
+/** Field path to `added`, `removed` or `changed` (snapshots only). */
+export type DifferenceMap = Record<string, string>;
+
+export const DEFAULT_TAB_KEY = "meta__active_tab";
+export const FULL_COLUMNS = 4;
+export const NARROW_COLUMNS = 2;
+/** Below this body width the layout has two columns. */
+export const NARROW_WIDTH = 480;
+
+/** Section types shown by a field editor bound to the value at `section_key`. */
+export const FIELD_SECTION_TYPES: ReadonlySet<string> = new Set([
+  "text_fragment",
+  "url_fragment",
+  "textarea_fragment",
+  "select_fragment",
+  "number_fragment",
+  "money_fragment",
+  "date_fragment",
+  "toggle_fragment",
+  "autocomplete_fragment",
+  "image_fragment",
+  "breadcrumbs_fragment",
+  "location_fragment",
+]);
+
+const LIST_SECTION_TYPES: ReadonlySet<string> = new Set([
+  "table_fragment",
+  "card_fragment",
+  "tab_fragment",
+]);
+
+/** Whether the document view draws sections of this type (others get no slot). */
+export function isHandledSection(type: unknown): boolean {
+  return (
+    typeof type === "string" &&
+    (FIELD_SECTION_TYPES.has(type) ||
+      LIST_SECTION_TYPES.has(type) ||
+      type === "section_tabs" ||
+      type === "section_break")
+  );
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/**
+ * Whether a display rule lets its section (or tab) show against a record or
+ * row. The first test present decides: `in`, `not_in`, `truthy`, `falsy`,
+ * `eq` (where `eq` null also matches a missing value). No rule, or a rule
+ * without any of the tests, shows.
+ */
+export function passesShowIf(rule: unknown, record: DocRecord | null): boolean {
+  if (!isObject(rule)) return true;
+  const key = typeof rule.key === "string" ? rule.key : "";
+  const value = record?.[key];
+  if ("in" in rule) return Array.isArray(rule.in) && rule.in.includes(value);
+  if ("not_in" in rule) return !(Array.isArray(rule.not_in) && rule.not_in.includes(value));
+  if ("truthy" in rule) return Boolean(value);
+  if ("falsy" in rule) return !value;
+  if ("eq" in rule)
+    return rule.eq === null ? value === null || value === undefined : value === rule.eq;
+  return true;
+}
+
+/** The value at a field name or dotted path; undefined where a step is missing. */
+export function valueAtPath(record: unknown, path: string): unknown {
+  let current: unknown = record;
+  for (const step of path.split(".")) {
+    if (typeof current !== "object" || current === null) return undefined;
+    current = (current as Record<string, unknown>)[step];
+  }
+  return current;
+}
+
+function textOf(value: unknown): string {
+  return typeof value === "string" || typeof value === "number" ? String(value) : "";
+}
+
+export interface Tab {
+  label: string;
+  value: unknown;
+}
+
+export interface TabState {
+  /** Where the active tab is stored in the record. */
+  key: string;
+  /** The tabs whose display rule passes, in order. */
+  tabs: Tab[];
+  active: unknown;
+}
+
+/** The schema's first tab bar section, if any. */
+export function tabSection(sections: readonly Section[]): Section | null {
+  return sections.find((section) => section.section_type === "section_tabs") ?? null;
+}
+
+/**
+ * The tab bar's state: the stored value when it names a visible tab, else
+ * the section's default, else the first visible tab, else null.
+ */
+export function tabState(section: Section, record: DocRecord | null): TabState {
+  const key =
+    typeof section.section_key === "string" && section.section_key !== ""
+      ? section.section_key
+      : DEFAULT_TAB_KEY;
+  const defined = Array.isArray(section.section_tabs) ? (section.section_tabs as unknown[]) : [];
+  const tabs = defined
+    .filter(isObject)
+    .filter((tab) => passesShowIf(tab.show_if, record))
+    .map((tab) => ({ label: textOf(tab.tab_label), value: tab.tab_value }));
+  const stored = record?.[key] ?? null;
+  let active: unknown;
+  if (tabs.some((tab) => tab.value === stored)) active = stored;
+  else if (section.section_default_tab !== undefined && section.section_default_tab !== null)
+    active = section.section_default_tab;
+  else active = tabs[0]?.value ?? null;
+  return { key, tabs, active };
+}
+
+/** Whether a section shows against the record under the active tab. */
+export function isSectionShown(
+  section: Section,
+  record: DocRecord | null,
+  activeTab: unknown,
+): boolean {
+  if (!isHandledSection(section.section_type)) return false;
+  if (!passesShowIf(section.show_if, record)) return false;
+  if (section.section_type === "tab_fragment")
+    return (section.section_list_key ?? null) === activeTab;
+  return true;
+}
+
+export function columnCount(bodyWidth: number): number {
+  return bodyWidth > 0 && bodyWidth < NARROW_WIDTH ? NARROW_COLUMNS : FULL_COLUMNS;
+}
+
+/** Columns a section's slot takes: `section_span` (4 when absent), at most the column count. */
+export function slotSpan(section: Section, columns: number): number {
+  const span =
+    typeof section.section_span === "number" && section.section_span > 0 ? section.section_span : 4;
+  return Math.min(Math.floor(span), columns);
+}
+
+const STATUS_CLASSES: Record<string, string> = {
+  added: "sw-slot--added",
+  removed: "sw-slot--removed",
+  changed: "sw-slot--changed",
+};
+
+export function statusClass(status: unknown): string | null {
+  return typeof status === "string" ? (STATUS_CLASSES[status] ?? null) : null;
+}
+
+/**
+ * A section's status in a snapshot's difference map: the status under its
+ * own key, else from the entries below it, changed before added before
+ * removed.
+ */
+export function sectionStatus(
+  key: unknown,
+  differences: DifferenceMap | null | undefined,
+): string | null {
+  if (!differences || typeof key !== "string" || key === "") return null;
+  const own = differences[key];
+  if (own !== undefined) return own;
+  const below = Object.entries(differences)
+    .filter(([path]) => path.startsWith(`${key}.`))
+    .map(([, status]) => status);
+  for (const status of ["changed", "added", "removed"]) if (below.includes(status)) return status;
+  return null;
+}
+
+/** The slot's status class; list sections and the tab bar take none. */
+export function slotStatusClass(
+  section: Section,
+  differences: DifferenceMap | null | undefined,
+): string | null {
+  const type = section.section_type;
+  if (type === "card_fragment" || type === "section_tabs" || type === "tab_fragment") return null;
+  return statusClass(sectionStatus(section.section_key, differences));
+}
+
+/** The window title: the record's title, else its number, else the entity, else empty. */
+export function documentTitle(record: DocRecord | null, entity: string | null | undefined): string {
+  for (const field of ["document_title", "document_number"]) {
+    const value = record?.[field];
+    if ((typeof value === "string" && value !== "") || typeof value === "number")
+      return String(value);
+  }
+  return entity ?? "";
+}
