@@ -1,12 +1,15 @@
-// One floating window until documents, reports and snapshots can be drawn in
-// it: the frame with its title (a click minimises), clip and close buttons, a
-// placeholder body and the resize grip. A press anywhere raises it; the
+// One floating window: the frame with its title (a click minimises), save,
+// clip and close buttons, the document view as the body of a record's window
+// (reports and snapshots keep a placeholder for now) and the resize grip. A press anywhere raises it; the
 // header drags it. Moves and sizes go straight to the element while the
 // pointer moves and are kept on release.
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { SaveButton } from "../../records/document/SaveButton.tsx";
+import { useWindowFrame } from "../../records/document/useWindowFrame.ts";
+import { WindowDocument } from "../../records/document/WindowDocument.tsx";
 import type { FloatWindow } from "../../records/placement/types.ts";
-import { useRecordTitle } from "../../records/placement/useRecordTitle.ts";
+import type { DocRecord } from "../../records/workspace/types.ts";
 import {
   useWorkSpaceActions,
   useWorkSpaceState,
@@ -39,10 +42,18 @@ function recordOf(win: FloatWindow): { entity: string | null; documentId: string
   };
 }
 
-function bodyText(win: FloatWindow): string {
+/** The placeholder of a window that shows no document; null for a document window. */
+function placeholderText(win: FloatWindow): string | null {
   if (win.kind === "report") return "The report view comes here.";
   if (win.kind === "snapshot") return "The snapshot view comes here.";
-  return "The document view comes here.";
+  if (win.kind === "generic") return "Nothing to show.";
+  return null;
+}
+
+function recordOrNull(value: unknown): DocRecord | null {
+  return typeof value === "object" && value !== null && !Array.isArray(value)
+    ? (value as DocRecord)
+    : null;
 }
 
 /** Follows the pointer from a press until release; `move` gets the distance moved. */
@@ -74,20 +85,16 @@ export function FloatingWindow({ win }: { win: FloatWindow }) {
     placeWindow(win, actions.getSpawnPoint(), viewport()),
   );
   const { entity, documentId } = recordOf(win);
-  // Only a window still titled by its entity asks the server for the record's title.
-  const titled = win.title !== "" && win.title !== win.kind;
-  const fetchedTitle = useRecordTitle(
-    titled || win.kind === "snapshot" ? null : entity,
-    documentId,
-    win.payload._preloadedData,
-  );
-  const title = win.title || win.kind;
+  const frame = useWindowFrame();
+  const title = frame.title ?? (win.title || win.kind);
+  const placeholder = placeholderText(win);
 
-  // A title learnt from the server reaches the minimised button and the saved window list.
+  // The document's title reaches the minimised button and the saved window list.
   const { updateFloatTitle } = actions;
+  const shownTitle = frame.title;
   useEffect(() => {
-    if (fetchedTitle !== null && fetchedTitle !== win.title) updateFloatTitle(win.id, fetchedTitle);
-  }, [fetchedTitle, win.id, win.title, updateFloatTitle]);
+    if (shownTitle !== null && shownTitle !== win.title) updateFloatTitle(win.id, shownTitle);
+  }, [shownTitle, win.id, win.title, updateFloatTitle]);
 
   const startDrag = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
@@ -157,6 +164,7 @@ export function FloatingWindow({ win }: { win: FloatWindow }) {
           {title}
         </button>
         <span className="win__spacer" />
+        <SaveButton save={frame.save} box={frame.box} readOnly={win.readonly} />
         {clipButtons(capacity, win.readonly).map((clip) => (
           <button
             key={clip.side}
@@ -183,7 +191,21 @@ export function FloatingWindow({ win }: { win: FloatWindow }) {
           ×
         </button>
       </div>
-      <div className="win__body">{bodyText(win)}</div>
+      {placeholder !== null || entity === null ? (
+        <div className="win__body">{placeholder}</div>
+      ) : (
+        <div className="win__body win__body--document">
+          <WindowDocument
+            entity={entity}
+            documentId={documentId}
+            preloadedData={recordOrNull(win.payload._preloadedData)}
+            preloadedBoxConfig={recordOrNull(win.payload._preloadedBoxConfig)}
+            preloadedInitialData={recordOrNull(win.payload._preloadedInitialData)}
+            readOnly={win.readonly}
+            controller={frame.controller}
+          />
+        </div>
+      )}
       <div className="win__footer">
         <span className="win__spacer" />
         <button

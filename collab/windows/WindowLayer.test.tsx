@@ -24,6 +24,14 @@ beforeEach(() => {
   ({ container, root } = mountRoot());
 });
 
+const TITLES: Record<string, string> = { "7": "Ada Byron", "8": "Bo" };
+const SCHEMA = {
+  sections: [
+    { section_type: "text_fragment", section_key: "document_title", section_label: "Title" },
+  ],
+  can_save: true,
+};
+
 async function setup(
   capacity: number,
 ): Promise<{ placement: PlacementStore; postFetch: ReturnType<typeof vi.fn> }> {
@@ -35,9 +43,17 @@ async function setup(
     }),
   );
   const postFetch = vi.fn((path: string, body?: unknown): Promise<unknown> => {
-    const request = body as { document_id?: string };
-    if (path === "api/crudFetch")
-      return Promise.resolve({ document_title: `Record ${request.document_id}` });
+    const request = body as { document_id?: string; document?: Record<string, unknown> };
+    if (path === "api/crudFetch") {
+      const id = request.document_id ?? "";
+      return Promise.resolve({
+        _id: id,
+        document_title: TITLES[id] ?? `Record ${id}`,
+        temp: false,
+        box_config: { workspaceSchema: SCHEMA },
+      });
+    }
+    if (path === "api/crudEdit") return Promise.resolve({ document: request.document });
     return Promise.reject(new Error(`unexpected ${path}`));
   });
   const placement = createPlacementStore({ storage });
@@ -93,8 +109,11 @@ describe("WindowLayer", () => {
     });
     expect(windows().map((win) => win.dataset.windowId)).toEqual(["7"]);
     const win = onlyWindow();
-    expect(buttonsOf(win)).toEqual(["Ada Byron", "clip left", "clip right", "×", ""]);
-    expect(win.textContent).toContain("The document view comes here.");
+    await run(() => undefined);
+    expect(buttonsOf(win)).toEqual(["Ada Byron", "save", "clip left", "clip right", "×", ""]);
+    expect(win.querySelector<HTMLInputElement>("[data-field=document_title] input")?.value).toBe(
+      "Ada Byron",
+    );
 
     await run(() => {
       buttonOf(win, ".win__title").click();
@@ -122,25 +141,59 @@ describe("WindowLayer", () => {
     await run(() => {
       none.placement.actions.openBox("contact", 8, { extra: { document_title: "Bo" } });
     });
-    expect(buttonsOf(onlyWindow())).toEqual(["Bo", "×", ""]);
+    await run(() => undefined);
+    expect(buttonsOf(onlyWindow())).toEqual(["Bo", "save", "×", ""]);
     await run(() => {
       buttonOf(onlyWindow(), "[aria-label=Close]").click();
     });
     expect(none.placement.getSnapshot().floats).toEqual([]);
   });
 
-  it("asks the server for the title of a window known only by its entity", async () => {
+  it("loads each window's record once and takes its title from the record", async () => {
     const { placement, postFetch } = await setup(0);
     await run(() => {
       placement.actions.openBox("contact", 9);
       placement.actions.openBox("contact", 10, { extra: { document_title: "Known" } });
     });
     await run(() => undefined);
-    expect(postFetch).toHaveBeenCalledTimes(1);
-    expect(postFetch).toHaveBeenCalledWith("api/crudFetch", {
-      document_id: "9",
-      entity: "contact",
+    expect(postFetch.mock.calls).toEqual([
+      ["api/crudFetch", { document_id: "9", entity: "contact" }],
+      ["api/crudFetch", { document_id: "10", entity: "contact" }],
+    ]);
+    expect(placement.getSnapshot().floats.map((f) => f.title)).toEqual(["Record 9", "Record 10"]);
+  });
+
+  it("marks the save button after an edit and saves the record", async () => {
+    const { placement, postFetch } = await setup(0);
+    await run(() => {
+      placement.actions.openBox("contact", 8);
     });
-    expect(placement.getSnapshot().floats.map((f) => f.title)).toEqual(["Record 9", "Known"]);
+    await run(() => undefined);
+    const save = buttonOf(onlyWindow(), ".sw-save");
+    expect(save.dataset.unsaved).toBe("false");
+    const field = buttonOf(onlyWindow(), "[data-field=document_title] input");
+    await run(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(field, "Bob");
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(buttonOf(onlyWindow(), ".sw-save").dataset.unsaved).toBe("true");
+    await run(() => {
+      buttonOf(onlyWindow(), ".sw-save").click();
+    });
+    expect(buttonOf(onlyWindow(), ".sw-save")).toHaveProperty("disabled", true);
+    expect(postFetch).toHaveBeenCalledWith("api/crudEdit", {
+      document: { _id: "8", document_title: "Bob", temp: false },
+    });
+    expect(placement.getSnapshot().floats[0]?.title).toBe("Bob");
+  });
+
+  it("offers no save in a read-only window", async () => {
+    const { placement } = await setup(0);
+    await run(() => {
+      placement.actions.openWindow({ _id: "8" }, { kind: "contact", readonly: true });
+    });
+    await run(() => undefined);
+    expect(onlyWindow().querySelector("[data-field=document_title] input")).not.toBeNull();
+    expect(onlyWindow().querySelector(".sw-save")).toBeNull();
   });
 });

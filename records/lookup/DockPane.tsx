@@ -1,9 +1,12 @@
-// A dock column's content until documents can be drawn: the docked record's
-// title (fetched once per document) with unclip and close buttons, or an
-// empty placeholder when nothing is docked.
+// A dock column's content: the docked record's document view under a bar
+// with its title, save, unclip and close buttons, or an empty placeholder
+// when nothing is docked.
 
+import { SaveButton } from "../document/SaveButton.tsx";
+import { useWindowFrame } from "../document/useWindowFrame.ts";
+import { WindowDocument } from "../document/WindowDocument.tsx";
 import type { DockEntry, DockSide } from "../placement/types.ts";
-import { useRecordTitle } from "../placement/useRecordTitle.ts";
+import { recordTitleOf } from "../placement/recordTitle.ts";
 import { useWorkSpaceActions } from "../placement/WorkSpaceProvider.tsx";
 
 export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | null }) {
@@ -19,12 +22,14 @@ export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | n
 
 function DockedRecord({ side, entry }: { side: DockSide; entry: DockEntry }) {
   const { closeDock, dockToFloat } = useWorkSpaceActions();
-  const title = useRecordTitle(entry.entity, entry.documentId, entry.preloadedData);
+  const frame = useWindowFrame();
+  const title = frame.title ?? recordTitleOf(entry.preloadedData) ?? entry.entity;
 
   return (
     <div className="tile-dock" data-side={side} data-document-id={entry.documentId}>
       <div className="tile-dock__bar">
-        <span className="tile-dock__title">{title ?? entry.entity}</span>
+        <span className="tile-dock__title">{title}</span>
+        <SaveButton save={frame.save} box={frame.box} readOnly={false} />
         <button
           type="button"
           className="os-btn os-btn--muted"
@@ -45,7 +50,16 @@ function DockedRecord({ side, entry }: { side: DockSide; entry: DockEntry }) {
           ×
         </button>
       </div>
-      <div className="tile-dock__body">The document view comes here.</div>
+      <div className="tile-dock__body">
+        <WindowDocument
+          entity={entry.entity}
+          documentId={entry.documentId}
+          preloadedData={entry.preloadedData}
+          preloadedBoxConfig={entry.preloadedBoxConfig}
+          preloadedInitialData={entry.preloadedInitialData}
+          controller={frame.controller}
+        />
+      </div>
     </div>
   );
 }

@@ -1,0 +1,35 @@
+// The frame side of a document window: the state its header draws (title,
+// save state, box configuration) and the window controller through which the
+// body fills it. The controller is stable for the window's life.
+
+import { useMemo, useState } from "react";
+import {
+  INITIAL_BOX_CONFIG_CTX,
+  INITIAL_SAVE_CTX,
+  type BoxConfigCtx,
+  type SaveCtx,
+  type WindowController,
+} from "./windowController.ts";
+
+export interface WindowFrame {
+  controller: WindowController;
+  /** Null until the body names the window. */
+  title: string | null;
+  save: SaveCtx;
+  box: BoxConfigCtx;
+}
+
+export function useWindowFrame(): WindowFrame {
+  const [title, setTitle] = useState<string | null>(null);
+  const [save, setSave] = useState<SaveCtx>(INITIAL_SAVE_CTX);
+  const [box, setBox] = useState<BoxConfigCtx>(INITIAL_BOX_CONFIG_CTX);
+  const controller = useMemo<WindowController>(
+    () => ({
+      setTitle,
+      setSaveCtx: setSave,
+      setBoxConfigCtx: setBox,
+    }),
+    [],
+  );
+  return { controller, title, save, box };
+}
