@@ -57,7 +57,7 @@ describe("floating windows", () => {
     const winTitle = await textOf(await win.findElement(By.css(".win__title")));
     expect(winTitle).toContain(title);
     recordTitle = winTitle;
-    await win.findElement(By.css(".win__body .sw-section-slot"));
+    await find("[data-testid=floating-window] .win__body .sw-section-slot");
     expect(await win.findElements(By.css("[data-clip]"))).toHaveLength(0);
     await waitFor("the row marked open", async () =>
       ((await (await find("tr[data-id]")).getAttribute("class")) ?? "").includes("os-data-table__row--active"),
