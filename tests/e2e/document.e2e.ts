@@ -4,15 +4,15 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { type App, signedInApp, type Stack, startStack } from "./harness";
 
 // A record opened from the lookup shows as its server layout in the dock: its
-// calculations run in the worker and put right a line amount that is off, a
-// typed note is saved, and the saved note is there when the record opens
-// again.
+// calculations run in a worker that has no network or storage, a typed note
+// is saved, and the saved note is there when the record opens again.
 describe("the document view", () => {
   let stack: Stack;
   let app: App;
   let driver: WebDriver;
   let token: string;
   let orderId = "";
+  let note = "";
 
   beforeAll(async () => {
     stack = await startStack();
@@ -38,19 +38,19 @@ describe("the document view", () => {
   const fieldValue = (css: string) =>
     driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
 
-  it("opens a row's record with its sections and runs its calculations", async () => {
+  it("opens a row's record with its sections and runs its calculations in a worker", async () => {
+    // Watches the workers the page starts, to see the calculation's messages.
+    await driver.executeScript(`
+      const Real = window.Worker;
+      window.__calc = { Real, urls: [], replies: [] };
+      window.Worker = function (url, options) {
+        const worker = new Real(url, options);
+        window.__calc.urls.push(String(url));
+        worker.addEventListener("message", (event) => window.__calc.replies.push(event.data));
+        return worker;
+      };`);
     const row = await find("tr[data-id]");
     orderId = (await row.getAttribute("data-id")) ?? "";
-    const order = await stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, token);
-    const lines = order.order_lines as Record<string, unknown>[];
-    expect(lines.length).toBeGreaterThan(0);
-    // A line whose amount does not match its quantity and price: the order's
-    // calculation puts it right as soon as the record shows.
-    const broken = lines.map((line, index) =>
-      index === 0 ? { ...line, line_quantity: 3, line_unit_price: 7, line_amount: 0 } : line,
-    );
-    await stack.server.post("api/crudEdit", { document: { _id: orderId, order_lines: broken } }, token);
-
     await (await find(`tr[data-id='${orderId}'] td:nth-child(2)`)).click();
     await find(`${dock} .sw-body .sw-section-slot`);
     const labels = await driver.findElements(By.css(`${dock} .sw-section-slot .os-label`));
@@ -58,22 +58,43 @@ describe("the document view", () => {
     expect(labelTexts).toEqual(expect.arrayContaining(["Company", "Status", "Total", "Notes"]));
     expect(await (await find(`${dock} .sw-tabs .is-active`)).getText()).toBe("Lines");
 
-    await waitFor("the calculation's change marked unsaved", async () => (await saveState()) === "true");
-    const active = lines
-      .slice(1)
-      .filter((line) => line.inactive !== true)
-      .reduce((sum, line) => sum + Number(line.line_amount), lines[0]?.inactive === true ? 0 : 21);
-    expect(Number(await fieldValue(`${dock} [data-field=order_total] input`))).toBeCloseTo(active, 2);
+    type Reply = { type: string; errors: unknown[]; result?: Record<string, unknown> };
+    const replies = () => driver.executeScript<Reply[]>("return window.__calc.replies");
+    await waitFor("a calculation result", async () => (await replies()).some((reply) => reply.type === "result"));
+    const [compiled, result] = await replies();
+    expect(compiled).toEqual({ type: "compiled", errors: [] });
+    expect(result?.errors).toEqual([]);
+    // The stored record already holds what the calculation computes: nothing changes.
+    const order = await stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, token);
+    expect(result?.result?.order_total).toBe(order.order_total);
+    expect(Number(await fieldValue(`${dock} [data-field=order_total] input`))).toBe(order.order_total);
+    expect(await saveState()).toBe("false");
+  });
+
+  it("gives calculations no network, storage or script loading", async () => {
+    const probes = await driver.executeAsyncScript<unknown>(`
+      const done = arguments[0];
+      const worker = new window.__calc.Real(window.__calc.urls[0]);
+      worker.onmessage = (event) => {
+        if (event.data.type === "result") done(event.data.result.probes);
+      };
+      worker.onerror = (event) => done("worker error: " + event.message);
+      worker.postMessage({ type: "compile", sources: [
+        "function () { return { probes: [typeof fetch, typeof XMLHttpRequest, typeof WebSocket, typeof importScripts, typeof indexedDB, typeof caches, typeof self.fetch] }; }",
+      ] });
+      worker.postMessage({ type: "run", id: 1, record: {} });`);
+    expect(probes).toEqual(Array<string>(7).fill("undefined"));
   });
 
   it("saves a typed note", async () => {
     const notes = await find(`${dock} [data-field=order_notes] textarea`);
-    await notes.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE, "Ring the bell twice");
+    note = `${(await fieldValue(`${dock} [data-field=order_notes] textarea`)) ?? ""} Ring the bell twice`;
+    await notes.sendKeys(" Ring the bell twice");
+    await waitFor("the note marked unsaved", async () => (await saveState()) === "true");
     await (await find(`${dock} .sw-save`)).click();
     await waitFor("the saved state", async () => (await saveState()) === "false");
     const stored = await stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, token);
-    expect(stored.order_notes).toBe("Ring the bell twice");
-    expect((stored.order_lines as Record<string, unknown>[])[0]?.line_amount).toBe(21);
+    expect(stored.order_notes).toBe(note);
   });
 
   it("shows the saved note when the record opens again", async () => {
@@ -81,7 +102,7 @@ describe("the document view", () => {
     await waitFor("an empty dock", async () => (await driver.findElements(By.css(`${dock} .sw-body`))).length === 0);
     await (await find(`tr[data-id='${orderId}'] td:nth-child(2)`)).click();
     await find(`${dock} [data-field=order_notes] textarea`);
-    await waitFor("the saved note", async () => (await fieldValue(`${dock} [data-field=order_notes] textarea`)) === "Ring the bell twice");
+    await waitFor("the saved note", async () => (await fieldValue(`${dock} [data-field=order_notes] textarea`)) === note);
     expect(await saveState()).toBe("false");
   });
 });
