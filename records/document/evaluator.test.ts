@@ -25,12 +25,13 @@ class FakeWorker {
   }
 }
 
+let revoke: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   FakeWorker.made = [];
   vi.useFakeTimers();
   vi.stubGlobal("Worker", FakeWorker);
   vi.spyOn(URL, "createObjectURL").mockReturnValue("blob:calc");
-  vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => undefined);
+  revoke = vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => undefined);
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -69,6 +70,6 @@ describe("the worker evaluator", () => {
     expect(FakeWorker.made).toHaveLength(1);
     evaluator.dispose();
     expect(FakeWorker.made[0]?.terminated).toBe(true);
-    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:calc");
+    expect(revoke).toHaveBeenCalledWith("blob:calc");
   });
 });
