@@ -1,16 +1,42 @@
 // A read-only stand-in for the list sections (tables, cards and the lists
-// under tabs): the rows by title, or the value as JSON when it is not a list
-// of records.
+// under tabs): one line per row made of the fields its table columns or card
+// sections name (the row's title without either), or the value as JSON when
+// it is not a list.
 
 import { displayText } from "./fieldValues.ts";
 import { valueAtPath, type Section } from "./rules.ts";
 import type { DocRecord } from "../workspace/types.ts";
+
+/** The field keys a list section shows for each row: its table columns, else its card's sections. */
+export function rowKeys(section: Section): string[] {
+  const table = section.section_table_schema as { section_table_columns?: unknown } | undefined;
+  const card = section.section_card_schema as { card_sections?: unknown } | undefined;
+  const parts = Array.isArray(table?.section_table_columns)
+    ? table.section_table_columns
+    : Array.isArray(card?.card_sections)
+      ? card.card_sections
+      : [];
+  return (parts as unknown[])
+    .map((part) =>
+      typeof part === "object" && part !== null ? (part as Section).section_key : undefined,
+    )
+    .filter((key): key is string => typeof key === "string" && key !== "");
+}
+
+/** One row as a line of text: the named fields that hold something, else the row's title. */
+export function rowText(row: unknown, keys: readonly string[]): string {
+  const values = keys
+    .map((key) => displayText(valueAtPath(row, key)))
+    .filter((text) => text !== "");
+  return values.length > 0 ? values.join(" · ") : displayText(row);
+}
 
 export function ListSection({ section, record }: { section: Section; record: DocRecord }) {
   const key =
     section.section_type === "tab_fragment" ? section.section_list_key : section.section_key;
   const value = typeof key === "string" ? valueAtPath(record, key) : undefined;
   const label = typeof section.section_label === "string" ? section.section_label : "";
+  const keys = rowKeys(section);
   let content;
   if (Array.isArray(value)) {
     content =
@@ -19,7 +45,7 @@ export function ListSection({ section, record }: { section: Section; record: Doc
       ) : (
         <ul className="sw-list">
           {(value as unknown[]).map((row, index) => (
-            <li key={index}>{displayText(row)}</li>
+            <li key={index}>{rowText(row, keys)}</li>
           ))}
         </ul>
       );
