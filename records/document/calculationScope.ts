@@ -26,11 +26,52 @@ export interface CalculationScope {
 
 /**
  * Removes what a calculation could use to reach beyond its record: network,
- * storage, script loading, other workers and channels. Walks the scope's
- * prototype chain, since the worker's globals live on its prototypes.
+ * storage, script loading, other workers and channels, timers (which take
+ * code as text) and every way of compiling code at run time (`eval` and the
+ * function constructors), which could otherwise load a module. Walks the
+ * scope's prototype chain, since the worker's globals live on its
+ * prototypes. Runs after the handler is installed, which keeps its own
+ * compiler.
  */
 export function lockDownScope(scope: object): void {
+  const deny = function denied(): never {
+    throw new EvalError("calculations cannot compile code");
+  };
+  const own = scope as { Function?: unknown };
+  if (typeof own.Function === "function") {
+    const constructorOf = (made: unknown) =>
+      (Object.getPrototypeOf(made) as { constructor: unknown }).constructor;
+    const constructors = [
+      own.Function,
+      constructorOf(async function () {
+        // only its constructor is used
+      }),
+      constructorOf(function* () {
+        // only its constructor is used
+      }),
+      constructorOf(async function* () {
+        // only its constructor is used
+      }),
+    ];
+    for (const made of constructors) {
+      const proto = (made as { prototype?: object }).prototype;
+      if (!proto) continue;
+      try {
+        Object.defineProperty(proto, "constructor", {
+          value: deny,
+          writable: false,
+          configurable: false,
+        });
+      } catch {
+        // Left as it is; the global names below still go.
+      }
+    }
+  }
   const names = [
+    "eval",
+    "Function",
+    "setTimeout",
+    "setInterval",
     "fetch",
     "XMLHttpRequest",
     "WebSocket",
@@ -83,6 +124,8 @@ export function lockDownScope(scope: object): void {
  */
 export function installCalculationHandler(scope: CalculationScope): void {
   const post = scope.postMessage.bind(scope);
+  // Kept before the scope is locked down, which takes the global one away.
+  const makeFunction = Function;
   let compiled: ((record: unknown) => unknown)[] = [];
   const describe = (error: unknown): string =>
     error instanceof Error ? `${error.name}: ${error.message}` : String(error);
@@ -94,8 +137,10 @@ export function installCalculationHandler(scope: CalculationScope): void {
       compiled = [];
       message.sources.forEach((source, index) => {
         try {
-          // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the evaluator exists to compile server calculations, inside this worker only
-          const factory = new Function(`"use strict"; return (${source}\n);`) as () => unknown;
+          // The evaluator exists to compile server calculations, inside this worker only.
+          // A module load is a request: no calculation may hold the keyword.
+          if (/\bimport\b/.test(source)) throw new SyntaxError("calculations cannot load modules");
+          const factory = new makeFunction(`"use strict"; return (${source}\n);`) as () => unknown;
           const made = factory();
           if (typeof made !== "function") throw new TypeError("the calculation is not a function");
           compiled.push(made as (record: unknown) => unknown);

@@ -133,6 +133,17 @@ describe("the calculation runner", () => {
     expect(t.apply).toHaveBeenCalledWith({ total: 6 });
   });
 
+  it("refuses a calculation that loads a module", async () => {
+    const t = setup(["(doc) => { import('https://example.com/x.js'); return {}; }", total]);
+    t.runner.run(t.record);
+    await settle();
+    expect(t.log).toHaveBeenCalledWith(
+      COMPILE_ERROR,
+      expect.stringContaining("cannot load modules"),
+    );
+    expect(t.apply).toHaveBeenCalledWith({ total: 6 });
+  });
+
   it("compiles in strict mode", async () => {
     const t = setup(["function (doc) { undeclared = 1; return { a: 1 }; }"]);
     t.runner.run(t.record);
@@ -185,9 +196,9 @@ describe("the evaluator's scope", () => {
     expect(scope.keep).toBe(1);
   });
 
-  it("is one script that locks the scope down before answering", () => {
+  it("is one script that installs the handler and then locks the scope down", () => {
     const source = workerSource();
-    expect(source.indexOf("importScripts")).toBeLessThan(source.indexOf("addEventListener"));
+    expect(source.indexOf("addEventListener")).toBeLessThan(source.indexOf("importScripts"));
     // eslint-disable-next-line @typescript-eslint/no-implied-eval -- only parses the script
     expect(() => new Function(source)).not.toThrow();
   });

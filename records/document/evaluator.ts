@@ -142,9 +142,13 @@ export function createInProcessEvaluator(): CalculationEvaluator {
   });
 }
 
-/** The worker's whole source: lock the scope down, then answer messages. */
+/**
+ * The worker's whole source: install the handler (which keeps the compiler
+ * for itself), then lock the scope down. Messages are only handled once the
+ * whole script has run, so no calculation sees the scope before.
+ */
 export function workerSource(): string {
-  return `"use strict";\n(${lockDownScope.toString()})(self);\n(${installCalculationHandler.toString()})(self);\n`;
+  return `"use strict";\n(${installCalculationHandler.toString()})(self);\n(${lockDownScope.toString()})(self);\n`;
 }
 
 /**

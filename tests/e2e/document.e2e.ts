@@ -71,19 +71,29 @@ describe("the document view", () => {
     expect(await saveState()).toBe("false");
   });
 
-  it("gives calculations no network, storage or script loading", async () => {
+  it("gives calculations no network, storage, script loading or code compiling", async () => {
     const probes = await driver.executeAsyncScript<unknown>(`
       const done = arguments[0];
       const worker = new window.__calc.Real(window.__calc.urls[0]);
+      const answers = [];
       worker.onmessage = (event) => {
-        if (event.data.type === "result") done(event.data.result.probes);
+        answers.push(event.data);
+        if (event.data.type === "result") done(answers);
       };
       worker.onerror = (event) => done("worker error: " + event.message);
       worker.postMessage({ type: "compile", sources: [
-        "function () { return { probes: [typeof fetch, typeof XMLHttpRequest, typeof WebSocket, typeof importScripts, typeof indexedDB, typeof caches, typeof self.fetch] }; }",
+        "function () { return { probes: [typeof fetch, typeof XMLHttpRequest, typeof WebSocket, typeof importScripts, typeof indexedDB, typeof caches, typeof self.fetch, typeof setTimeout] }; }",
+        "function () { return { made: (function () {}).constructor('return 1')() }; }",
+        "function () { return { loaded: import('data:text/javascript,') }; }",
       ] });
       worker.postMessage({ type: "run", id: 1, record: {} });`);
-    expect(probes).toEqual(Array<string>(7).fill("undefined"));
+    const [compiled, result] = probes as [
+      { errors: { index: number; error: string }[] },
+      { result: { probes: string[] }; errors: string[] },
+    ];
+    expect(compiled.errors).toEqual([{ index: 2, error: expect.stringContaining("cannot load modules") }]);
+    expect(result.result.probes).toEqual(Array<string>(8).fill("undefined"));
+    expect(result.errors).toEqual([expect.stringContaining("cannot compile code")]);
   });
 
   it("saves a typed note", async () => {
