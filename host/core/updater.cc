@@ -87,7 +87,12 @@ Result<Unit> Updater::download_and_install(std::uint64_t rid, const OnMessage& o
   return done;
 }
 
+void Updater::cancel() {
+  cancelled_ = true;
+}
+
 Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message) {
+  if (cancelled_) return not_installed("the application is quitting");
   // Everything that can be checked before the download is checked first.
   auto key = minisign::parse_public_key_base64(settings_.pubkey);
   if (!key.ok()) return not_installed(key.error().message());
@@ -114,6 +119,7 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
         on_message({{"event", "Started"}, {"data", data}});
       },
       [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
+        if (cancelled_) return Error("the application is quitting");
         // No archive can be larger than its two files at their limit; a feed
         // that sends more is not filling the disk or memory on our behalf.
         if (received + size > kDownloadLimit)

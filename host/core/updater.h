@@ -4,6 +4,7 @@
 // the executable and its web process extension, each renamed into place).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,10 @@ class Updater {
   using OnMessage = std::function<void(const nlohmann::json&)>;
   Result<Unit> download_and_install(std::uint64_t rid, const OnMessage& on_message);
 
+  // Stops a download in progress at its next chunk (it then installs nothing)
+  // and refuses new ones: the application is quitting. Any thread.
+  void cancel();
+
  private:
   struct Pending {
     std::string version;
@@ -58,6 +63,7 @@ class Updater {
   std::uint64_t next_rid_ = 1;
   std::map<std::uint64_t, Pending> pending_;
   bool installing_ = false;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace vantle

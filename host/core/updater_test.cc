@@ -181,6 +181,26 @@ TEST_F(UpdaterTest, a_signed_archive_replaces_the_executable_and_extension_with_
   EXPECT_EQ(messages, expected);
 }
 
+TEST_F(UpdaterTest, quitting_stops_a_download_and_installs_nothing) {
+  SigningKey key;
+  serve_signed_archive(key);
+  Updater updater = make_trusting(key.public_key_base64());
+  const std::string before = executable_text();
+  int progress = 0;
+  auto found = updater.check();
+  ASSERT_TRUE(found.ok() && found.value());
+  auto done =
+      updater.download_and_install(found.value().value()["rid"].get<std::uint64_t>(), [&](const nlohmann::json& m) {
+        // The application quits after the first chunk.
+        if (m["event"] == "Progress" && ++progress == 1) updater.cancel();
+      });
+  ASSERT_FALSE(done.ok());
+  EXPECT_NE(done.error().message().find("quitting"), std::string::npos) << done.error().message();
+  EXPECT_EQ(progress, 1);
+  EXPECT_EQ(executable_text(), before);
+  EXPECT_EQ(files_in_folder(), 3u);  // no temporary file left behind
+}
+
 TEST_F(UpdaterTest, without_a_content_length_started_carries_none) {
   SigningKey key;
   serve_signed_archive(key);

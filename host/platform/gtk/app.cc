@@ -255,7 +255,8 @@ int run_host() {
   if (status == 0) status = host->process->exit_code();
   host->events->attach(nullptr);
   host->web_view.reset();
-  host->dialog.reset();  // answers open dialogs so no worker waits
+  host->dialog.reset();            // answers open dialogs so no worker waits
+  host->update_service->cancel();  // a download in progress stops rather than outlive the window
   host.reset();
   g_object_unref(app);
   return status;
