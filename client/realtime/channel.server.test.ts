@@ -7,6 +7,7 @@ import { createConfigStore } from "../../records/config/configStore.ts";
 import { makePostFetch } from "../request/request.ts";
 import { createClientStorage, memoryStore } from "../storage/index.ts";
 import { startDemoServer, type DemoServer } from "../testing/demoServer.ts";
+import { neverChanges, waitFor } from "../testing/waitFor.ts";
 import { browserTimers, connectSocketIo } from "./browserSources.ts";
 import { createRealtimeChannel, type RealtimeChannel, type RealtimeSocket } from "./channel.ts";
 
@@ -21,16 +22,6 @@ afterAll(async () => {
   for (const channel of channels) channel.close();
   await server.close();
 });
-
-async function waitFor(what: string, ready: () => boolean, timeoutMs = 30000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  while (!ready()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
-const never = { subscribe: () => () => undefined };
 
 /** A signed-in client of the `local` environment: storage, configuration store and channel. */
 function client(token: string) {
@@ -65,8 +56,8 @@ function client(token: string) {
     storage,
     reload,
     timers: browserTimers,
-    visibility: { isHidden: () => false, ...never },
-    online: never,
+    visibility: { isHidden: () => false, ...neverChanges },
+    online: neverChanges,
     targets: {
       config,
       applyWorkspacePatch: vi.fn(),

@@ -9,6 +9,7 @@ import { createRealtimeChannel, type RealtimeChannel } from "../../client/realti
 import { makePostFetch, type PostFetch } from "../../client/request/request.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
+import { neverChanges, waitFor } from "../../client/testing/waitFor.ts";
 import { createConfigStore, type ConfigStore } from "./configStore.ts";
 
 let server: DemoServer;
@@ -16,16 +17,6 @@ let token: string;
 let config: ConfigStore;
 let channel: RealtimeChannel;
 const sent: string[] = [];
-
-async function waitFor(what: string, ready: () => boolean, timeoutMs = 20000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  while (!ready()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
-const never = { subscribe: () => () => undefined };
 
 beforeAll(async () => {
   server = await startDemoServer();
@@ -47,8 +38,8 @@ beforeAll(async () => {
     storage,
     reload: vi.fn(),
     timers: browserTimers,
-    visibility: { isHidden: () => false, ...never },
-    online: never,
+    visibility: { isHidden: () => false, ...neverChanges },
+    online: neverChanges,
     targets: {
       config,
       applyWorkspacePatch: vi.fn(),

@@ -6,17 +6,19 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import type { OpenBox } from "../../client/shell-bridge/index.ts";
 import type { BoxConfig, DocRecord } from "./types.ts";
-import { createWorkspace, type Workspace } from "./workspace.ts";
+import { createWorkspace, type Workspace, type WorkspaceOptions } from "./workspace.ts";
 
-export interface WorkSpaceResolverInputs {
-  entity: string;
-  /** None for read-only windows, which are never registered. */
-  documentId?: string | number | null | undefined;
-  preloadedData?: DocRecord | null | undefined;
-  preloadedBoxConfig?: BoxConfig | null | undefined;
-  preloadedInitialData?: DocRecord | null | undefined;
-  readOnly?: boolean | undefined;
-  postFetch: (path: string, body?: unknown) => Promise<unknown>;
+/** What a window gives its workspace (the workspace's own options), and its actions' helpers. */
+export interface WorkSpaceResolverInputs extends Pick<
+  WorkspaceOptions,
+  | "entity"
+  | "documentId"
+  | "preloadedData"
+  | "preloadedBoxConfig"
+  | "preloadedInitialData"
+  | "readOnly"
+  | "postFetch"
+> {
   /** For the window's actions, which come with document actions. */
   openBox?: OpenBox | undefined;
   setLookup?: ((lookup: Record<string, unknown>) => unknown) | undefined;

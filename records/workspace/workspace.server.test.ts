@@ -12,6 +12,7 @@ import { DOC_PATCH_EVENT } from "../../client/realtime/dispatch.ts";
 import { makePostFetch } from "../../client/request/request.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
+import { neverChanges, waitFor } from "../../client/testing/waitFor.ts";
 import { createConfigStore } from "../config/configStore.ts";
 import { createPlacementStore } from "../placement/placementStore.ts";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
@@ -32,16 +33,6 @@ afterAll(async () => {
   await server.close();
 });
 
-async function waitFor(what: string, ready: () => boolean, timeoutMs = 20000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  while (!ready()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
-const never = { subscribe: () => () => undefined };
-
 /** One signed-in copy of the interface: its request function, registry and channel. */
 async function signedInClient() {
   const token = await server.signIn();
@@ -59,8 +50,8 @@ async function signedInClient() {
     storage,
     reload: vi.fn(),
     timers: browserTimers,
-    visibility: { isHidden: () => false, ...never },
-    online: never,
+    visibility: { isHidden: () => false, ...neverChanges },
+    online: neverChanges,
     targets: {
       config: createConfigStore({ postFetch }),
       applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, registry),
