@@ -3,12 +3,13 @@
 // mode on the right. Rows whose props are absent are not shown: the
 // administration shell gives neither a dock capacity nor a support state.
 
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useState, useSyncExternalStore } from "react";
 import { useSignIn } from "../auth/SignInProvider.tsx";
-import { invoke } from "../host/index.ts";
 import type { AppMode, ClientStorage, DockCapacity } from "../storage/index.ts";
 import { ArrowLeftIcon } from "../ui/icons.tsx";
+import { useAppVersion } from "../ui/useAppVersion.ts";
 import { useDragRegion } from "../ui/useDragRegion.ts";
+import { useEscape } from "../ui/useEscape.ts";
 import { choiceLabel, COLUMN_CHOICES, FONT_SIZES, nextChoice } from "./choices.ts";
 import type { LookSettings } from "./lookSettings.ts";
 
@@ -48,26 +49,6 @@ function Toggle({ on }: { on: boolean }) {
   return <span className={on ? "os-toggle is-on" : "os-toggle"} aria-hidden />;
 }
 
-/** Reads the application version each time the overlay opens. */
-function useVersion(): string | null {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    invoke("plugin:app|version").then(
-      (v) => {
-        if (live) setVersion(`v${v}`);
-      },
-      () => {
-        if (live) setVersion("unknown");
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return version;
-}
-
 export function SettingsOverlay({
   onClose,
   look,
@@ -82,18 +63,11 @@ export function SettingsOverlay({
   const { logout } = useSignIn();
   const drag = useDragRegion();
   const { dark, fontSize } = useSyncExternalStore(look.subscribe, look.getSnapshot);
-  const version = useVersion();
+  // Asked each time the overlay opens.
+  const version = useAppVersion();
   const [env] = useState(() => storage.environment());
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [onClose]);
+  useEscape(onClose);
 
   const supportOpen =
     support !== null &&

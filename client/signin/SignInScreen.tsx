@@ -1,4 +1,4 @@
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useState, type KeyboardEvent } from "react";
 import logoColor from "../../assets/logo/logo_box_color.png";
 import { nextEnvironment, type Environment } from "../env/environment.ts";
 import { invoke } from "../host/index.ts";
@@ -11,6 +11,7 @@ import {
   useUpdateOffer,
   type UpdateHost,
 } from "../update/index.ts";
+import { useAppVersion } from "../ui/useAppVersion.ts";
 import { useDragRegion } from "../ui/useDragRegion.ts";
 import { ServerAddressControl } from "./ServerAddressControl.tsx";
 import { signIn } from "./signIn.ts";
@@ -37,22 +38,7 @@ export function SignInScreen({
   const [password, setPassword] = useState("");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
-  const [version, setVersion] = useState<string | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    invoke("plugin:app|version").then(
-      (v) => {
-        if (live) setVersion(`v${v}`);
-      },
-      () => {
-        if (live) setVersion("unknown");
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+  const version = useAppVersion();
 
   function switchEnvironment() {
     const next = nextEnvironment(env);

@@ -3,7 +3,7 @@
 // their direction) until "Apply" sends it or "Clear" removes every filter.
 // Escape or a click on the backdrop closes it and drops the copy.
 
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import type { FilterDoc, FilterFieldDef } from "../config/types.ts";
 import {
@@ -15,6 +15,7 @@ import {
   sortDirectionOf,
   toggleSortChoice,
 } from "./filterDraft.ts";
+import { useEscape } from "../../client/ui/useEscape.ts";
 import { ChevronIcon } from "./icons.tsx";
 
 function text(value: unknown): string {
@@ -35,15 +36,7 @@ export function FilterOverlay({ onClose }: { onClose: () => void }) {
   // The working copy: made when the overlay opens, dropped when it closes.
   const [draft, setDraft] = useState<FilterDoc>(() => ({ ...filterDoc }));
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [onClose]);
+  useEscape(onClose);
 
   const chosenSort = draft[SORT_KEY];
   const direction = sortDirectionOf(draft);
