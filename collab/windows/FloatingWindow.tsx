@@ -4,7 +4,7 @@
 // header drags it. Moves and sizes go straight to the element while the
 // pointer moves and are kept on release.
 
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { SaveButton } from "../../records/document/SaveButton.tsx";
 import { useWindowFrame } from "../../records/document/useWindowFrame.ts";
 import { WindowDocument } from "../../records/document/WindowDocument.tsx";
@@ -77,7 +77,8 @@ function followPointer(
   window.addEventListener("pointercancel", onUp);
 }
 
-export function FloatingWindow({ win }: { win: FloatWindow }) {
+// Memoised: a press raises one window, and only that window's record changes.
+export const FloatingWindow = memo(function FloatingWindow({ win }: { win: FloatWindow }) {
   const actions = useWorkSpaceActions();
   const capacity = useWorkSpaceState((state) => state.dockCapacity);
   const element = useRef<HTMLDivElement>(null);
@@ -220,4 +221,4 @@ export function FloatingWindow({ win }: { win: FloatWindow }) {
       </div>
     </div>
   );
-}
+});
