@@ -140,8 +140,13 @@ describe("the application shell", () => {
 
   it("toggles full screen with the Maximize control", async () => {
     expect(await isFullscreen()).toBe(false);
+    const pageWidth = () => driver.executeScript<number>("return window.innerWidth");
+    const windowed = await pageWidth();
     await click("[data-testid=win-maximize]");
     await waitFor(isFullscreen, 15000);
+    // The window grows a moment after its state changes; a click before the
+    // page has its new width would aim at where the control was.
+    await waitFor(async () => (await pageWidth()) !== windowed, 15000);
     await click("[data-testid=win-maximize]");
     await waitFor(async () => !(await isFullscreen()), 15000);
   });
