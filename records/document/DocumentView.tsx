@@ -6,6 +6,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
+import { windowTitle } from "../decode/recordTitle.ts";
 import type { BoxConfig, DocRecord } from "../workspace/types.ts";
 import { useWorkSpaceResolver } from "../workspace/WorkSpaceResolver.ts";
 import {
@@ -19,7 +20,6 @@ import { createWorkerEvaluator, type CalculationEvaluator } from "./evaluator.ts
 import { ListSection } from "./ListSection.tsx";
 import { PlainFieldEditor } from "./PlainFieldEditor.tsx";
 import {
-  documentTitle,
   FIELD_SECTION_TYPES,
   isSectionShown,
   slotSpan,
@@ -258,7 +258,7 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
     controller?.setSnapshotCtx?.({ documentId: id, entity });
   }, [controller, schema, id, entity, readOnly]);
 
-  const title = loaded ? documentTitle(data, entity) : null;
+  const title = loaded ? windowTitle(data, entity) : null;
   useEffect(() => {
     if (title === null) return;
     controller?.setTitle?.(title);

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
   columnCount,
-  documentTitle,
   isSectionShown,
   passesShowIf,
   sectionStatus,
@@ -136,19 +135,5 @@ describe("columns", () => {
     [{ section_span: 9 }, 900, 4],
   ])("a section %j in a %d px body spans %d", (section, width, span) => {
     expect(slotSpan(section, columnCount(width))).toBe(span);
-  });
-});
-
-describe("the window title", () => {
-  it.each([
-    [{ document_title: "Acme", document_number: "C-1" }, "Acme"],
-    [{ document_title: "", document_number: "C-1" }, "C-1"],
-    [{}, "company"],
-  ])("of %j is %s", (record, title) => {
-    expect(documentTitle(record, "company")).toBe(title);
-  });
-
-  it("is empty without a record title or entity", () => {
-    expect(documentTitle({}, "")).toBe("");
   });
 });

@@ -1,7 +1,7 @@
 // The layout rules of the document view: which sections show, which tab is
 // active, how many columns the body has and how wide a slot is, the status
-// class a snapshot gives a slot, and the title and contexts the window frame
-// is told. Plain functions over the record and the server's schema.
+// class a snapshot gives a slot. Plain functions over the record and the
+// server's schema.
 
 import type { DocRecord } from "../workspace/types.ts";
 
@@ -189,14 +189,4 @@ export function slotStatusClass(
   const type = section.section_type;
   if (type === "card_fragment" || type === "section_tabs" || type === "tab_fragment") return null;
   return statusClass(sectionStatus(section.section_key, differences));
-}
-
-/** The window title: the record's title, else its number, else the entity, else empty. */
-export function documentTitle(record: DocRecord | null, entity: string | null | undefined): string {
-  for (const field of ["document_title", "document_number"]) {
-    const value = record?.[field];
-    if ((typeof value === "string" && value !== "") || typeof value === "number")
-      return String(value);
-  }
-  return entity ?? "";
 }

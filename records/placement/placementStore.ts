@@ -4,8 +4,10 @@
 // and listeners); the provider only injects it into the view tree. Reads in
 // the operations always see the latest state, also between screen updates.
 
+import { firstText } from "../../client/decode/json.ts";
 import type { OpenBoxOptions } from "../../client/shell-bridge/index.ts";
 import { clientStorage, KEYS, type ClientStorage } from "../../client/storage/index.ts";
+import { recordTitle, windowTitle } from "../decode/recordTitle.ts";
 import { readWorkspacePreloads, type WorkspacePreloads } from "../workspace/registry.ts";
 import type { DocRecord } from "../workspace/types.ts";
 import {
@@ -103,15 +105,6 @@ function defaultLog(prefix: string, error: unknown) {
   console.error(prefix, error);
 }
 
-/** The first value that is a non-empty text or a number, as text. */
-function firstText(...values: unknown[]): string | undefined {
-  for (const value of values) {
-    if (typeof value === "string" && value !== "") return value;
-    if (typeof value === "number") return String(value);
-  }
-  return undefined;
-}
-
 function headerTitleClass(boxConfig: unknown): string | null {
   if (typeof boxConfig !== "object" || boxConfig === null) return null;
   const schema = (boxConfig as Record<string, unknown>).workspaceSchema;
@@ -201,8 +194,7 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
   ): FloatWindow {
     return {
       id: entry.documentId,
-      title:
-        firstText(preloads.data?.document_title, preloads.data?.document_number) ?? entry.entity,
+      title: windowTitle(preloads.data, entry.entity),
       kind: entry.entity,
       payload: {
         _id: entry.documentId,
@@ -286,14 +278,14 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
         readonly: false,
         titleClass: headerTitleClass(options.preloadedBoxConfig),
         title:
+          recordTitle(data) ??
           firstText(
-            data.document_title,
-            data.document_number,
             extra.document_title,
             extra.company_name,
             extra.user_full_name,
             extra.document_number,
-          ) ?? entity,
+          ) ??
+          entity,
       });
     },
 

@@ -1,12 +1,8 @@
-// The title a window shows for a record until the document view sets its
-// own: the preloaded record's title or number.
+// Kept for the dock pane until it calls `windowTitle` of records/decode/recordTitle.ts
+// itself; delete this file then.
+
+import { recordTitle } from "../decode/recordTitle.ts";
 
 export function recordTitleOf(answer: unknown): string | null {
-  if (answer === null || typeof answer !== "object") return null;
-  const record = answer as Record<string, unknown>;
-  for (const field of ["document_title", "document_number"]) {
-    const value = record[field];
-    if (typeof value === "string" && value !== "") return value;
-  }
-  return null;
+  return recordTitle(answer) ?? null;
 }
