@@ -2,6 +2,7 @@
 // an event whose payload lacks what it needs is ignored, as are unknown user
 // actions and unknown organisation-wide updates.
 
+import { asRecord, isId, isRecord, type JsonObject } from "../decode/json.ts";
 import { mergeFlaggedDocs } from "../../records/config/lookupRules.ts";
 import type { ConfigStore } from "../../records/config/configStore.ts";
 import type { PushedPatch, PushedPrepend } from "../../records/workspace/pushed.ts";
@@ -44,16 +45,6 @@ export interface PushTargets {
   raise: (name: string, detail: DocPatchDetail | ExecuteFunctionDetail) => void;
 }
 
-type Json = Record<string, unknown>;
-
-function isObject(value: unknown): value is Json {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-function isId(value: unknown): value is string | number {
-  return typeof value === "string" || typeof value === "number";
-}
-
 function isCount(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value);
 }
@@ -65,7 +56,7 @@ export function pushedEvents(
 ): Record<string, (payload: unknown) => void> {
   const { config } = targets;
 
-  function userUpdate(action: Json) {
+  function userUpdate(action: JsonObject) {
     switch (action.label) {
       case "goOffline":
         signOut();
@@ -97,10 +88,10 @@ export function pushedEvents(
         if (isCount(doc)) config.setFlagCount(doc);
         return;
       case "lockedDocs":
-        if (isObject(doc)) config.setLockedDocs(doc);
+        if (isRecord(doc)) config.setLockedDocs(doc);
         return;
       case "flaggedDocs":
-        if (isObject(doc)) {
+        if (isRecord(doc)) {
           config.setFlaggedDocs((previous) => mergeFlaggedDocs(previous, doc));
         }
         return;
@@ -111,11 +102,12 @@ export function pushedEvents(
 
   return {
     emitWorkspaceRefresh(payload) {
-      if (!isObject(payload) || typeof payload.entity !== "string") return;
-      config.socketUpdateTableRow(payload.entity, payload.dataDoc, payload.newDocument === true);
+      if (!isRecord(payload) || typeof payload.entity !== "string") return;
+      const dataDoc = asRecord(payload.dataDoc);
+      config.socketUpdateTableRow(payload.entity, dataDoc, payload.newDocument === true);
     },
     emitWorkspacePatch(payload) {
-      if (!isObject(payload) || !isId(payload.workspaceId) || !isObject(payload.patch)) return;
+      if (!isRecord(payload) || !isId(payload.workspaceId) || !isRecord(payload.patch)) return;
       const docId = String(payload.workspaceId);
       const patch = payload.patch;
       targets.applyWorkspacePatch({ workspaceId: docId, patch, dirty: payload.dirty === true });
@@ -123,7 +115,7 @@ export function pushedEvents(
       targets.raise(DOC_PATCH_EVENT, { docId, patch });
     },
     emitWorkspacePrepend(payload) {
-      if (!isObject(payload) || !isId(payload.workspaceId)) return;
+      if (!isRecord(payload) || !isId(payload.workspaceId)) return;
       if (typeof payload.prependKey !== "string") return;
       targets.applyWorkspacePrepend({
         workspaceId: String(payload.workspaceId),
@@ -133,10 +125,10 @@ export function pushedEvents(
       });
     },
     emitUserUpdate(payload) {
-      if (isObject(payload) && isObject(payload.action)) userUpdate(payload.action);
+      if (isRecord(payload) && isRecord(payload.action)) userUpdate(payload.action);
     },
     emitAllUpdate(payload) {
-      if (isObject(payload)) allUpdate(payload.updateName, payload.updateDoc);
+      if (isRecord(payload)) allUpdate(payload.updateName, payload.updateDoc);
     },
   };
 }

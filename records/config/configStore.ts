@@ -8,8 +8,9 @@
 // so the last started load wins whatever order the answers arrive in. Every
 // other operation ends in a load.
 
+import type { JsonObject } from "../../client/decode/json.ts";
 import type { PostFetch } from "../../client/request/request.ts";
-import { lookupDocOf, readLookupAnswer, readUserConfig, isObject } from "./answers.ts";
+import { changedNothing, lookupDocOf, readLookupAnswer, readUserConfig } from "../decode/lookup.ts";
 import {
   chooseFirstLookup,
   chooseViewStyle,
@@ -45,7 +46,8 @@ export interface ConfigStore {
   applyFilter: (filter: FilterDoc) => Promise<void>;
   clearFilter: () => Promise<void>;
   switchViewStyle: (style: string) => Promise<void>;
-  socketUpdateTableRow: (entity: string, dataDoc: unknown, newDocument: boolean) => void;
+  /** A pushed record (null when the event carried none) of the entity; `newDocument` when it was just made. */
+  socketUpdateTableRow: (entity: string, dataDoc: JsonObject | null, newDocument: boolean) => void;
 
   setCurrentPageInput: (text: string) => void;
   setLinkCount: (count: number | null) => void;
@@ -209,7 +211,7 @@ export function createConfigStore({ postFetch, log = consoleLog }: ConfigStoreDe
           filter,
           clear: false,
         });
-        if (isObject(answer) && answer.no_changes === true) return;
+        if (changedNothing(answer)) return;
         await loadLookup(lookupDocOf(answer), false);
       } catch (error) {
         log("Failed to apply filter:", error);
@@ -252,7 +254,7 @@ export function createConfigStore({ postFetch, log = consoleLog }: ConfigStoreDe
         void loadLookup(lookup, true);
         return;
       }
-      if (!isObject(dataDoc)) return;
+      if (dataDoc === null) return;
       const rows = mergeTableRow(state.hitDocs, dataDoc);
       if (rows !== state.hitDocs) set({ hitDocs: rows });
     },

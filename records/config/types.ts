@@ -62,9 +62,10 @@ export interface SortChoice {
   sort_label: string;
 }
 
+/** A report of the toolbar menu, or a separator (`type` `action_break`, or the name `report_break`). */
 export interface ReportChoice {
-  report_name: string;
-  report_title: string;
+  report_name?: string;
+  report_title?: string;
   [field: string]: unknown;
 }
 

@@ -21,12 +21,12 @@ export function toolbarMenuEntries(
   reports.forEach((report, index) => {
     const id = `report-${index}`;
     if (isSeparator(report)) entries.push({ kind: "separator", id });
-    else if (typeof report.report_name === "string" && report.report_name !== "") {
+    else if (report.report_name !== undefined && report.report_name !== "") {
       entries.push({
         kind: "report",
         id,
         reportName: report.report_name,
-        title: typeof report.report_title === "string" ? report.report_title : report.report_name,
+        title: report.report_title ?? report.report_name,
       });
     }
   });
