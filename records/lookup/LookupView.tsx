@@ -7,6 +7,7 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties } from "re
 import { clientStorage, type ClientStorage } from "../../client/storage/index.ts";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import type { HitDoc } from "../config/types.ts";
+import { readCreatedId } from "../decode/record.ts";
 import type { PlacementState } from "../placement/types.ts";
 import { useWorkSpaceActions, useWorkSpaceState } from "../placement/WorkSpaceProvider.tsx";
 import { DockPane } from "./DockPane.tsx";
@@ -46,11 +47,8 @@ export function useNewRecord(): (template?: Record<string, unknown>) => void {
       busy.current = true;
       postFetch("api/crudFetchId", { document: template, entity })
         .then((answer) => {
-          const id =
-            answer !== null && typeof answer === "object"
-              ? (answer as Record<string, unknown>).document_id
-              : undefined;
-          if (typeof id === "string" || typeof id === "number") cascadeOpen(entity, String(id));
+          const id = readCreatedId(answer);
+          if (id !== null) cascadeOpen(entity, id);
         })
         .catch((error: unknown) => {
           console.error("VantleView handleNew:", error);

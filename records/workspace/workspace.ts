@@ -3,6 +3,7 @@
 // against. A plain store (a snapshot and listeners); the resolver hook only
 // wires it into a window.
 
+import { readRecordAnswer, readSavedRecord } from "../decode/record.ts";
 import { deepCopy, hasUnsavedChanges, metaFields, setAtPath, withoutMeta } from "./difference.ts";
 import { workspaceRegistry, type WorkspaceRegistry } from "./registry.ts";
 import type { BoxConfig, DocRecord, UpdateDataOptions, WorkspaceHandle } from "./types.ts";
@@ -79,10 +80,6 @@ const defaultTimers: WorkspaceTimers = {
 
 function defaultLog(prefix: string, error: unknown) {
   console.error(prefix, error);
-}
-
-function isRecord(value: unknown): value is DocRecord {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 export function createWorkspace(options: WorkspaceOptions): Workspace {
@@ -172,11 +169,11 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
         entity: options.entity,
       });
       if (own !== generation || !running) return;
-      if (!isRecord(answer)) throw new Error("the record answer is not an object");
-      const { box_config: answerBox, ...fields } = answer;
-      boxConfig = isRecord(answerBox) ? answerBox : null;
-      data = fields;
-      baseline = deepCopy(fields);
+      const read = readRecordAnswer(answer);
+      if (read === null) throw new Error("the record answer is not an object");
+      boxConfig = read.boxConfig;
+      data = read.record;
+      baseline = deepCopy(read.record);
       loading = false;
       publish();
     } catch (error) {
@@ -238,14 +235,11 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
         const answer = await postFetch("api/crudEdit", {
           document: deepCopy(withoutMeta(data)),
         });
-        const saved = isRecord(answer) ? answer.document : undefined;
-        if (isRecord(saved)) {
-          const fields: DocRecord = { ...saved };
-          delete fields.box_config;
-          delete fields.box_ref;
+        const saved = readSavedRecord(answer);
+        if (saved !== null) {
           // The data may have changed while the answer was on its way.
           const shown = handle.getData();
-          const next = { ...fields, ...(shown === null ? {} : metaFields(shown)) };
+          const next = { ...saved, ...(shown === null ? {} : metaFields(shown)) };
           data = next;
           baseline = deepCopy(next);
         }
