@@ -1,6 +1,8 @@
 // Snapshot windows from `api/snapshotFetch` answers: a stored snapshot of a
 // record, or the live comparison of its current state with the last one.
 
+import { textOf } from "../../client/decode/json.ts";
+import { readSnapshotAnswer, type SnapshotAnswer } from "../decode/snapshot.ts";
 import type { OpenWindowOptions } from "./types.ts";
 
 export const LIVE_SNAPSHOT_ERROR = "[openLiveSnapshotWindow]";
@@ -11,32 +13,23 @@ export interface SnapshotWindow {
   options: OpenWindowOptions;
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-/** An id as text; null when absent or not an id. */
-function idText(value: unknown): string | null {
-  if (typeof value === "number") return String(value);
-  return typeof value === "string" && value !== "" ? value : null;
-}
-
-function answerRecord(answer: unknown): Record<string, unknown> {
-  if (!isRecord(answer)) throw new Error("the snapshot answer is not an object");
+function answerOf(given: unknown): SnapshotAnswer {
+  const answer = readSnapshotAnswer(given);
+  if (answer === null) throw new Error("the snapshot answer is not an object");
   return answer;
 }
 
-function documentTitle(data: unknown): string {
-  const title = isRecord(data) ? data.document_title : undefined;
-  return typeof title === "string" || typeof title === "number" ? String(title) : "";
+/** The title after the window's prefix: the data's `document_title`, empty when absent. */
+function titleText(answer: SnapshotAnswer): string {
+  return textOf(answer.data?.document_title) ?? "";
 }
 
-function basePayload(answer: Record<string, unknown>) {
+function basePayload(answer: SnapshotAnswer) {
   return {
     data: answer.data,
     diff: answer.diff,
-    array_summaries: isRecord(answer.array_summaries) ? answer.array_summaries : {},
-    box_config: answer.box_config,
+    array_summaries: answer.arraySummaries,
+    box_config: answer.boxConfig,
   };
 }
 
@@ -46,22 +39,22 @@ export function liveSnapshotWindow(
   documentId: string | number,
   entity: string,
 ): SnapshotWindow {
-  const answer = answerRecord(given);
+  const answer = answerOf(given);
   const id = String(documentId);
   return {
     payload: {
       ...basePayload(answer),
-      entity: typeof answer.entity === "string" && answer.entity !== "" ? answer.entity : entity,
+      entity: answer.entity ?? entity,
       snapshotId: `live-${id}`,
       snapshotDate: null,
       createdBy: null,
-      olderSnapshotId: idText(answer.older_id),
+      olderSnapshotId: answer.olderId,
       newerSnapshotId: null,
     },
     options: {
       id: `snapshot-live-${id}`,
       kind: "snapshot",
-      title: `NOW :: ${documentTitle(answer.data)}`,
+      title: `NOW :: ${titleText(answer)}`,
       readonly: true,
     },
   };
@@ -69,22 +62,22 @@ export function liveSnapshotWindow(
 
 /** The window of one stored snapshot. */
 export function storedSnapshotWindow(given: unknown, snapshotId: string | number): SnapshotWindow {
-  const answer = answerRecord(given);
+  const answer = answerOf(given);
   const id = String(snapshotId);
   return {
     payload: {
       ...basePayload(answer),
       entity: answer.entity,
       snapshotId: id,
-      snapshotDate: answer.created_date,
-      createdBy: answer.created_by ?? null,
-      olderSnapshotId: idText(answer.older_id),
-      newerSnapshotId: idText(answer.newer_id),
+      snapshotDate: answer.createdDate,
+      createdBy: answer.createdBy,
+      olderSnapshotId: answer.olderId,
+      newerSnapshotId: answer.newerId,
     },
     options: {
       id: `snapshot-${id}`,
       kind: "snapshot",
-      title: `SNAP :: ${documentTitle(answer.data)}`,
+      title: `SNAP :: ${titleText(answer)}`,
       readonly: true,
     },
   };
