@@ -3,14 +3,15 @@
 // the isolated evaluator, and tells the window frame its title, save state
 // and header contexts. The rules live in rules.ts and calculations.ts.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { listOf, stringOf } from "../../client/decode/json.ts";
 import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
 import { windowTitle } from "../decode/recordTitle.ts";
+import { readWorkspaceSchema, type WorkspaceSchema } from "../decode/schema.ts";
 import type { BoxConfig, DocRecord } from "../workspace/types.ts";
 import { useWorkSpaceResolver } from "../workspace/WorkSpaceResolver.ts";
 import {
-  calculationSources,
   COMPILE_ERROR,
   createCalculationRunner,
   resultChanges,
@@ -29,7 +30,6 @@ import {
   tabState,
   valueAtPath,
   type DifferenceMap,
-  type Section,
 } from "./rules.ts";
 import { useColumnCount } from "./useColumnCount.ts";
 import { boxConfigCtx, type WindowController } from "./windowController.ts";
@@ -66,13 +66,6 @@ const consoleLog: DiagnosticLog = (prefix, error) => {
 
 const NO_SELECTS: Record<string, SelectOption[]> = {};
 
-function schemaOf(boxConfig: BoxConfig | null): Record<string, unknown> | null {
-  const schema = boxConfig?.workspaceSchema;
-  return typeof schema === "object" && schema !== null && !Array.isArray(schema)
-    ? (schema as Record<string, unknown>)
-    : null;
-}
-
 export function DocumentView(props: DocumentViewProps) {
   const { entity, controller, readOnly = false, raw = false, differences, tabSummaries } = props;
   const documentId = props.documentId ?? null;
@@ -89,7 +82,8 @@ export function DocumentView(props: DocumentViewProps) {
   });
   const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData, saveRef } =
     workspace;
-  const schema = schemaOf(boxConfig);
+  // Decoded once per box configuration: the frame's contexts follow the schema's identity.
+  const schema = useMemo(() => readWorkspaceSchema(boxConfig), [boxConfig]);
 
   useFrameContexts(controller, {
     data,
@@ -103,7 +97,7 @@ export function DocumentView(props: DocumentViewProps) {
   });
 
   // Calculations: compiled when the schema changes, run on every change of the record.
-  const sourcesKey = JSON.stringify(calculationSources(schema?.calculations));
+  const sourcesKey = JSON.stringify(schema?.calculations ?? []);
   const latest = useRef(data);
   const runner = useRef<CalculationRunner | null>(null);
   const logRef = useRef(log);
@@ -148,13 +142,9 @@ export function DocumentView(props: DocumentViewProps) {
 
   if (loading) return <div className="sw-loading">Loading…</div>;
   if (data === null) return <div className="sw-loading">Failed to load document.</div>;
-  const sections = schema && Array.isArray(schema.sections) ? (schema.sections as unknown[]) : null;
-  if (raw || !sections) return <pre className="sw-raw">{JSON.stringify(data, null, 2)}</pre>;
+  const shownSections = schema?.sections;
+  if (raw || !shownSections) return <pre className="sw-raw">{JSON.stringify(data, null, 2)}</pre>;
 
-  const shownSections = sections.filter(
-    (section): section is Section =>
-      typeof section === "object" && section !== null && !Array.isArray(section),
-  );
   const tabs = tabSection(shownSections);
   const tab = tabs ? tabState(tabs, data) : null;
   const active = tab?.active ?? null;
@@ -168,7 +158,7 @@ export function DocumentView(props: DocumentViewProps) {
         {shownSections.map((given, index) => {
           if (!isSectionShown(given, data, active)) return null;
           const section = readOnly ? { ...given, section_readonly: true } : given;
-          const type = String(section.section_type);
+          const type = section.section_type ?? "";
           const status = slotStatusClass(section, differences);
           let content;
           if (type === "section_tabs") {
@@ -198,7 +188,7 @@ export function DocumentView(props: DocumentViewProps) {
           } else if (type === "section_break") {
             content = <hr className="sw-break" />;
           } else if (FIELD_SECTION_TYPES.has(type)) {
-            const key = typeof section.section_key === "string" ? section.section_key : "";
+            const key = section.section_key ?? "";
             content = (
               <PlainFieldEditor
                 section={section}
@@ -230,7 +220,7 @@ export function DocumentView(props: DocumentViewProps) {
 
 interface FrameInputs {
   data: DocRecord | null;
-  schema: Record<string, unknown> | null;
+  schema: WorkspaceSchema | null;
   documentId: string | null;
   entity: string;
   readOnly: boolean;
@@ -265,7 +255,7 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
     controller?.setLinksCtx?.({
       documentId: id,
       entity,
-      documentTitle: typeof data?.document_title === "string" ? data.document_title : "TBD",
+      documentTitle: stringOf(data?.document_title) ?? "TBD",
     });
     // The title stands for the record here; other fields do not re-announce it.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -307,6 +297,6 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
   const graph = data?.document_graph;
   useEffect(() => {
     if (!loaded) return;
-    controller?.setGraphCtx?.(Array.isArray(graph) ? (graph as unknown[]) : []);
+    controller?.setGraphCtx?.(listOf(graph));
   }, [controller, loaded, graph]);
 }

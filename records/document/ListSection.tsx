@@ -3,24 +3,20 @@
 // sections name (the row's title without either), or the value as JSON when
 // it is not a list.
 
-import { displayText } from "./fieldValues.ts";
-import { valueAtPath, type Section } from "./rules.ts";
+import { asRecord, nonEmptyString, recordsOf } from "../../client/decode/json.ts";
+import type { Section } from "../decode/schema.ts";
 import type { DocRecord } from "../workspace/types.ts";
+import { displayText } from "./fieldValues.ts";
+import { valueAtPath } from "./rules.ts";
 
 /** The field keys a list section shows for each row: its table columns, else its card's sections. */
 export function rowKeys(section: Section): string[] {
-  const table = section.section_table_schema as { section_table_columns?: unknown } | undefined;
-  const card = section.section_card_schema as { card_sections?: unknown } | undefined;
-  const parts = Array.isArray(table?.section_table_columns)
-    ? table.section_table_columns
-    : Array.isArray(card?.card_sections)
-      ? card.card_sections
-      : [];
-  return (parts as unknown[])
-    .map((part) =>
-      typeof part === "object" && part !== null ? (part as Section).section_key : undefined,
-    )
-    .filter((key): key is string => typeof key === "string" && key !== "");
+  const columns = asRecord(section.section_table_schema)?.section_table_columns;
+  const cardSections = asRecord(section.section_card_schema)?.card_sections;
+  return recordsOf(Array.isArray(columns) ? columns : cardSections).flatMap((part) => {
+    const key = nonEmptyString(part.section_key);
+    return key === undefined ? [] : [key];
+  });
 }
 
 /** One row as a line of text: the named fields that hold something, else the row's title. */
@@ -35,7 +31,7 @@ export function ListSection({ section, record }: { section: Section; record: Doc
   const key =
     section.section_type === "tab_fragment" ? section.section_list_key : section.section_key;
   const value = typeof key === "string" ? valueAtPath(record, key) : undefined;
-  const label = typeof section.section_label === "string" ? section.section_label : "";
+  const label = section.section_label ?? "";
   const keys = rowKeys(section);
   let content;
   if (Array.isArray(value)) {

@@ -13,7 +13,7 @@ import {
   optionKey,
   selectOptions,
 } from "./fieldValues.ts";
-import type { Section } from "./rules.ts";
+import type { Section } from "../decode/schema.ts";
 
 export interface FieldEditorProps {
   section: Section;
@@ -31,8 +31,8 @@ export function PlainFieldEditor({
   readOnly,
   globalSelects,
 }: FieldEditorProps) {
-  const key = typeof section.section_key === "string" ? section.section_key : "";
-  const label = typeof section.section_label === "string" ? section.section_label : "";
+  const key = section.section_key ?? "";
+  const label = section.section_label ?? "";
   const locked = readOnly || section.section_readonly === true || key === "";
   const change = (next: unknown) => {
     onChange(key, next);

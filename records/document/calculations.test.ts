@@ -1,6 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
 import {
-  calculationSources,
   COMPILE_ERROR,
   createCalculationRunner,
   resultChanges,
@@ -11,26 +10,6 @@ import { createInProcessEvaluator, workerSource, type CalculationEvaluator } fro
 import type { DocRecord } from "../workspace/types.ts";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-describe("calculation sources", () => {
-  it("takes texts, calculation_fn objects and function sources, skipping blank ones", () => {
-    const fn = (doc: DocRecord) => ({ total: doc.a });
-    const sources = calculationSources([
-      "function (doc) { return {}; }",
-      { calculation_fn: "(doc) => ({ b: 1 })" },
-      "   ",
-      { calculation_fn: "" },
-      fn,
-      42,
-    ]);
-    expect(sources).toHaveLength(3);
-    expect(sources[2]).toContain("doc.a");
-  });
-
-  it("is empty for a schema without calculations", () => {
-    expect(calculationSources(undefined)).toEqual([]);
-  });
-});
 
 describe("result changes", () => {
   it.each([

@@ -12,26 +12,6 @@ import type { CalculationEvaluator } from "./evaluator.ts";
 export const COMPILE_ERROR = "workspace calculation compile error:";
 export const RUN_ERROR = "workspace calculation error:";
 
-/**
- * The calculation texts of a schema's `calculations`: a text directly or as
- * `calculation_fn` of an object, a function as its source; blank ones are
- * left out.
- */
-export function calculationSources(calculations: unknown): string[] {
-  if (!Array.isArray(calculations)) return [];
-  const sources: string[] = [];
-  for (const entry of calculations as unknown[]) {
-    const given =
-      typeof entry === "object" && entry !== null && !Array.isArray(entry)
-        ? (entry as Record<string, unknown>).calculation_fn
-        : entry;
-    const text =
-      typeof given === "function" ? given.toString() : typeof given === "string" ? given : "";
-    if (text.trim() !== "") sources.push(text);
-  }
-  return sources;
-}
-
 /** Whether merging `result` into `record` would change any field. */
 export function resultChanges(result: Record<string, unknown>, record: DocRecord): boolean {
   return Object.keys(result).some((key) => deepDifferent([result[key]], [record[key]]));

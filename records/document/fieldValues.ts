@@ -2,7 +2,7 @@
 // back: numbers, dates, toggles, select options and read-only text.
 
 import type { SelectOption } from "../config/types.ts";
-import type { Section } from "./rules.ts";
+import type { Section } from "../decode/schema.ts";
 
 export function isToggleOn(value: unknown): boolean {
   return value === true || value === "true";

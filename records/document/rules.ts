@@ -1,12 +1,11 @@
 // The layout rules of the document view: which sections show, which tab is
 // active, how many columns the body has and how wide a slot is, the status
 // class a snapshot gives a slot. Plain functions over the record and the
-// server's schema.
+// decoded schema.
 
+import { isRecord, recordsOf, textOf } from "../../client/decode/json.ts";
+import type { Section } from "../decode/schema.ts";
 import type { DocRecord } from "../workspace/types.ts";
-
-/** One section of the server's `workspaceSchema`: a type, a key and the type's options. */
-export type Section = Record<string, unknown>;
 
 /** Field path to `added`, `removed` or `changed` (snapshots only). */
 export type DifferenceMap = Record<string, string>;
@@ -50,10 +49,6 @@ export function isHandledSection(type: unknown): boolean {
   );
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 /**
  * Whether a display rule lets its section (or tab) show against a record or
  * row. The first test present decides: `in`, `not_in`, `truthy`, `falsy`,
@@ -61,7 +56,7 @@ function isObject(value: unknown): value is Record<string, unknown> {
  * without any of the tests, shows.
  */
 export function passesShowIf(rule: unknown, record: DocRecord | null): boolean {
-  if (!isObject(rule)) return true;
+  if (!isRecord(rule)) return true;
   const key = typeof rule.key === "string" ? rule.key : "";
   const value = record?.[key];
   if ("in" in rule) return Array.isArray(rule.in) && rule.in.includes(value);
@@ -81,10 +76,6 @@ export function valueAtPath(record: unknown, path: string): unknown {
     current = (current as Record<string, unknown>)[step];
   }
   return current;
-}
-
-function textOf(value: unknown): string {
-  return typeof value === "string" || typeof value === "number" ? String(value) : "";
 }
 
 export interface Tab {
@@ -111,14 +102,12 @@ export function tabSection(sections: readonly Section[]): Section | null {
  */
 export function tabState(section: Section, record: DocRecord | null): TabState {
   const key =
-    typeof section.section_key === "string" && section.section_key !== ""
+    section.section_key !== undefined && section.section_key !== ""
       ? section.section_key
       : DEFAULT_TAB_KEY;
-  const defined = Array.isArray(section.section_tabs) ? (section.section_tabs as unknown[]) : [];
-  const tabs = defined
-    .filter(isObject)
+  const tabs = recordsOf(section.section_tabs)
     .filter((tab) => passesShowIf(tab.show_if, record))
-    .map((tab) => ({ label: textOf(tab.tab_label), value: tab.tab_value }));
+    .map((tab) => ({ label: textOf(tab.tab_label) ?? "", value: tab.tab_value }));
   const stored = record?.[key] ?? null;
   let active: unknown;
   if (tabs.some((tab) => tab.value === stored)) active = stored;
@@ -148,7 +137,7 @@ export function columnCount(bodyWidth: number): number {
 /** Columns a section's slot takes: `section_span` (4 when absent), at most the column count. */
 export function slotSpan(section: Section, columns: number): number {
   const span =
-    typeof section.section_span === "number" && section.section_span > 0 ? section.section_span : 4;
+    section.section_span !== undefined && section.section_span > 0 ? section.section_span : 4;
   return Math.min(Math.floor(span), columns);
 }
 
