@@ -3,6 +3,7 @@
 // environment's base address. It keeps no state: the address and token are
 // read from storage afresh for every call.
 
+import { asRecord, nonEmptyString } from "../decode/json.ts";
 import type { Environment } from "../env/environment.ts";
 import { clientStorage, type ClientStorage } from "../storage/index.ts";
 import { statusText } from "./statusText.ts";
@@ -77,9 +78,7 @@ export async function postJson(
     } catch {
       // An unreadable failure answer counts as an empty one.
     }
-    const error =
-      typeof answer === "object" && answer !== null && "error" in answer ? answer.error : "";
-    const message = typeof error === "string" && error !== "" ? error : statusText(response);
+    const message = nonEmptyString(asRecord(answer)?.error) ?? statusText(response);
     throw new RequestError(message, response.status);
   }
   return response.json();

@@ -3,6 +3,7 @@
 // text (or the HTTP status text); anything that prevents reading an answer
 // shows AUTH_ERROR. No Authorization header is sent.
 
+import { isRecord, nonEmptyString } from "../decode/json.ts";
 import type { Environment } from "../env/environment.ts";
 import { statusText } from "../request/statusText.ts";
 import type { ClientStorage } from "../storage/index.ts";
@@ -49,16 +50,16 @@ export async function signIn(
     console.error("Sign in failed:", error);
     return { ok: false, message: AUTH_ERROR };
   }
-  if (typeof answer !== "object" || answer === null || Array.isArray(answer)) {
+  if (!isRecord(answer)) {
     console.error("Sign in failed: the answer is not a JSON object");
     return { ok: false, message: AUTH_ERROR };
   }
-  const { error, accessToken } = answer as { error?: unknown; accessToken?: unknown };
-  const errorText = typeof error === "string" ? error : "";
-  if (!response.ok || errorText !== "") {
-    return { ok: false, message: errorText !== "" ? errorText : statusText(response) };
+  const errorText = nonEmptyString(answer.error);
+  const accessToken = nonEmptyString(answer.accessToken);
+  if (!response.ok || errorText !== undefined) {
+    return { ok: false, message: errorText ?? statusText(response) };
   }
-  if (typeof accessToken !== "string" || accessToken === "") {
+  if (accessToken === undefined) {
     console.error("Sign in failed: the answer carries no access token");
     return { ok: false, message: AUTH_ERROR };
   }

@@ -3,16 +3,13 @@
 // windows are never stored. Stored text that cannot be read or parsed is
 // ignored, entry by entry.
 
+import { idText, isRecord, nonEmptyString, recordsOf, stringOf } from "../../client/decode/json.ts";
 import type { DockEntry, FloatWindow } from "./types.ts";
 
 /** Stacking number of the first restored window; raises count on from here. */
 export const BASE_Z_INDEX = 1000;
 
 const UNSTORED_KINDS = new Set(["report", "snapshot"]);
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function parse(text: string | null): unknown {
   if (text === null) return null;
@@ -25,11 +22,9 @@ function parse(text: string | null): unknown {
 
 function storedDock(value: unknown): DockEntry | null {
   if (!isRecord(value)) return null;
-  const { entity, documentId } = value;
-  if (typeof entity !== "string" || entity === "") return null;
-  if (typeof documentId !== "string" && typeof documentId !== "number") return null;
-  if (documentId === "") return null;
-  return { entity, documentId: String(documentId) };
+  const entity = nonEmptyString(value.entity);
+  const documentId = idText(value.documentId);
+  return entity === undefined || documentId === null ? null : { entity, documentId };
 }
 
 /** The docks as stored; a side without both entity and document id is empty. */
@@ -54,21 +49,20 @@ export function dockStateText(left: DockEntry | null, right: DockEntry | null): 
  * and report or snapshot entries, are skipped.
  */
 export function readFloatState(text: string | null): FloatWindow[] {
-  const stored = parse(text);
-  if (!Array.isArray(stored)) return [];
   const windows: FloatWindow[] = [];
-  for (const entry of stored) {
-    if (!isRecord(entry) || typeof entry.id !== "string" || entry.id === "") continue;
-    const kind = typeof entry.kind === "string" && entry.kind !== "" ? entry.kind : "generic";
+  for (const entry of recordsOf(parse(text))) {
+    const id = nonEmptyString(entry.id);
+    if (id === undefined) continue;
+    const kind = nonEmptyString(entry.kind) ?? "generic";
     if (UNSTORED_KINDS.has(kind)) continue;
     windows.push({
-      id: entry.id,
-      title: typeof entry.title === "string" ? entry.title : "Untitled",
+      id,
+      title: stringOf(entry.title) ?? "Untitled",
       kind,
-      payload: { _id: entry.id },
+      payload: { _id: id },
       minimized: true,
       zIndex: BASE_Z_INDEX + windows.length,
-      titleClass: typeof entry.titleClass === "string" ? entry.titleClass : null,
+      titleClass: stringOf(entry.titleClass) ?? null,
       readonly: false,
       initialPos: null,
     });
