@@ -142,10 +142,10 @@ export function DocumentView(props: DocumentViewProps) {
 
   if (loading) return <div className="sw-loading">Loading…</div>;
   if (data === null) return <div className="sw-loading">Failed to load document.</div>;
-  const shownSections = schema?.sections;
-  if (raw || !shownSections) return <pre className="sw-raw">{JSON.stringify(data, null, 2)}</pre>;
+  const sections = schema?.sections;
+  if (raw || !sections) return <pre className="sw-raw">{JSON.stringify(data, null, 2)}</pre>;
 
-  const tabs = tabSection(shownSections);
+  const tabs = tabSection(sections);
   const tab = tabs ? tabState(tabs, data) : null;
   const active = tab?.active ?? null;
 
@@ -155,7 +155,7 @@ export function DocumentView(props: DocumentViewProps) {
         className="sw-grid"
         style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
       >
-        {shownSections.map((given, index) => {
+        {sections.map((given, index) => {
           if (!isSectionShown(given, data, active)) return null;
           const section = readOnly ? { ...given, section_readonly: true } : given;
           const type = section.section_type ?? "";
