@@ -9,7 +9,6 @@ import { SaveButton } from "../../records/document/SaveButton.tsx";
 import { useWindowFrame } from "../../records/document/useWindowFrame.ts";
 import { WindowDocument } from "../../records/document/WindowDocument.tsx";
 import type { FloatWindow } from "../../records/placement/types.ts";
-import type { DocRecord } from "../../records/workspace/types.ts";
 import {
   useWorkSpaceActions,
   useWorkSpaceState,
@@ -48,12 +47,6 @@ function placeholderText(win: FloatWindow): string | null {
   if (win.kind === "snapshot") return "The snapshot view comes here.";
   if (win.kind === "generic") return "Nothing to show.";
   return null;
-}
-
-function recordOrNull(value: unknown): DocRecord | null {
-  return typeof value === "object" && value !== null && !Array.isArray(value)
-    ? (value as DocRecord)
-    : null;
 }
 
 /** Follows the pointer from a press until release; `move` gets the distance moved. */
@@ -199,9 +192,6 @@ export const FloatingWindow = memo(function FloatingWindow({ win }: { win: Float
           <WindowDocument
             entity={entity}
             documentId={documentId}
-            preloadedData={recordOrNull(win.payload._preloadedData)}
-            preloadedBoxConfig={recordOrNull(win.payload._preloadedBoxConfig)}
-            preloadedInitialData={recordOrNull(win.payload._preloadedInitialData)}
             readOnly={win.readonly}
             controller={frame.controller}
           />

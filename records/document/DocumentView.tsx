@@ -1,5 +1,5 @@
-// The content of a document window: runs the record's workspace, lays the
-// record out as its server layout says, runs the layout's calculations in
+// The content of a document window: attaches to the record's workspace, lays
+// the record out as its server layout says, runs the layout's calculations in
 // the isolated evaluator, and tells the window frame its title, save state
 // and header contexts. The rules live in rules.ts and calculations.ts.
 
@@ -7,7 +7,8 @@ import { useEffect, useRef, useState } from "react";
 import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
 import type { BoxConfig, DocRecord } from "../workspace/types.ts";
-import { useWorkSpaceResolver } from "../workspace/WorkSpaceResolver.ts";
+import { useWorkspace } from "../workspace/useWorkspace.ts";
+import type { GivenRecord } from "../workspace/workspace.ts";
 import {
   calculationSources,
   COMPILE_ERROR,
@@ -39,9 +40,8 @@ export interface DocumentViewProps {
   entity: string;
   /** None for snapshots. */
   documentId?: string | null | undefined;
-  preloadedData?: DocRecord | null | undefined;
-  preloadedBoxConfig?: BoxConfig | null | undefined;
-  preloadedInitialData?: DocRecord | null | undefined;
+  /** Snapshots only: the record they show. */
+  record?: GivenRecord | null | undefined;
   readOnly?: boolean | undefined;
   /** Snapshots only: field path to status, and tab value to status. */
   differences?: DifferenceMap | null | undefined;
@@ -78,16 +78,12 @@ export function DocumentView(props: DocumentViewProps) {
   const documentId = props.documentId ?? null;
   const log = props.log ?? consoleLog;
   const globalSelects = props.globalSelects ?? NO_SELECTS;
-  const workspace = useWorkSpaceResolver({
-    entity,
-    documentId,
-    preloadedData: props.preloadedData,
-    preloadedBoxConfig: props.preloadedBoxConfig,
-    preloadedInitialData: props.preloadedInitialData,
+  const workspace = useWorkspace(entity, documentId, {
+    record: props.record,
     readOnly,
     postFetch: props.postFetch,
   });
-  const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData, saveRef } =
+  const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData, save } =
     workspace;
   const schema = schemaOf(boxConfig);
 
@@ -99,7 +95,7 @@ export function DocumentView(props: DocumentViewProps) {
     readOnly,
     saving,
     hasUnsavedChanges,
-    saveRef,
+    save,
   });
 
   // Calculations: compiled when the schema changes, run on every change of the record.
@@ -236,12 +232,12 @@ interface FrameInputs {
   readOnly: boolean;
   saving: boolean;
   hasUnsavedChanges: boolean;
-  saveRef: { current: () => Promise<void> };
+  save: () => Promise<void>;
 }
 
 /** Tells the frame what its header shows; each context only when its inputs change. */
 function useFrameContexts(controller: WindowController | undefined, inputs: FrameInputs) {
-  const { data, schema, documentId, entity, readOnly, saving, hasUnsavedChanges, saveRef } = inputs;
+  const { data, schema, documentId, entity, readOnly, saving, hasUnsavedChanges, save } = inputs;
   const loaded = data !== null;
   const id = documentId === null || documentId === "" ? null : documentId;
 
@@ -281,10 +277,10 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
       inactive,
       temp,
       onSave: () => {
-        void saveRef.current();
+        void save();
       },
     });
-  }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp, saveRef]);
+  }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp, save]);
 
   const reminderDate = data?.document_next_reminder_date ?? null;
   const reminderStaff = data?.document_next_reminder_staff ?? null;

@@ -6,7 +6,6 @@ import { SaveButton } from "../document/SaveButton.tsx";
 import { useWindowFrame } from "../document/useWindowFrame.ts";
 import { WindowDocument } from "../document/WindowDocument.tsx";
 import type { DockEntry, DockSide } from "../placement/types.ts";
-import { recordTitleOf } from "../placement/recordTitle.ts";
 import { useWorkSpaceActions } from "../placement/WorkSpaceProvider.tsx";
 
 export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | null }) {
@@ -23,7 +22,7 @@ export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | n
 function DockedRecord({ side, entry }: { side: DockSide; entry: DockEntry }) {
   const { closeDock, dockToFloat } = useWorkSpaceActions();
   const frame = useWindowFrame();
-  const title = frame.title ?? recordTitleOf(entry.preloadedData) ?? entry.entity;
+  const title = frame.title ?? entry.entity;
 
   return (
     <div className="tile-dock" data-side={side} data-document-id={entry.documentId}>
@@ -54,9 +53,6 @@ function DockedRecord({ side, entry }: { side: DockSide; entry: DockEntry }) {
         <WindowDocument
           entity={entry.entity}
           documentId={entry.documentId}
-          preloadedData={entry.preloadedData}
-          preloadedBoxConfig={entry.preloadedBoxConfig}
-          preloadedInitialData={entry.preloadedInitialData}
           controller={frame.controller}
         />
       </div>
