@@ -8,6 +8,7 @@ import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEve
 import { SaveButton } from "../../records/document/SaveButton.tsx";
 import { useWindowFrame } from "../../records/document/useWindowFrame.ts";
 import { WindowDocument } from "../../records/document/WindowDocument.tsx";
+import { useWorkspaceRegistry } from "../../records/workspace/WorkspaceRegistryProvider.tsx";
 import type { FloatWindow } from "../../records/placement/types.ts";
 import {
   useWorkSpaceActions,
@@ -80,6 +81,7 @@ export const FloatingWindow = memo(function FloatingWindow({ win }: { win: Float
   );
   const { entity, documentId } = recordOf(win);
   const frame = useWindowFrame();
+  const registry = useWorkspaceRegistry();
   const title = frame.title ?? (win.title || win.kind);
   const placeholder = placeholderText(win);
 
@@ -158,7 +160,14 @@ export const FloatingWindow = memo(function FloatingWindow({ win }: { win: Float
           {title}
         </button>
         <span className="win__spacer" />
-        <SaveButton save={frame.save} box={frame.box} readOnly={win.readonly} />
+        <SaveButton
+          save={frame.save}
+          box={frame.box}
+          readOnly={win.readonly}
+          onSave={() => {
+            if (entity !== null) void registry.workspaceOf(documentId)?.save();
+          }}
+        />
         {clipButtons(capacity, win.readonly).map((clip) => (
           <button
             key={clip.side}

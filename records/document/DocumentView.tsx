@@ -1,7 +1,7 @@
 // The content of a document window: attaches to the record's workspace, lays
 // the record out as its server layout says, runs the layout's calculations in
 // the isolated evaluator, and tells the window frame its title, save state
-// and header contexts. The rules live in rules.ts and calculations.ts.
+// and box configuration. The rules live in rules.ts and calculations.ts.
 
 import { useEffect, useRef, useState } from "react";
 import type { DiagnosticLog } from "../config/configStore.ts";
@@ -83,8 +83,7 @@ export function DocumentView(props: DocumentViewProps) {
     readOnly,
     postFetch: props.postFetch,
   });
-  const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData, save } =
-    workspace;
+  const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData } = workspace;
   const schema = schemaOf(boxConfig);
 
   useFrameContexts(controller, {
@@ -95,7 +94,6 @@ export function DocumentView(props: DocumentViewProps) {
     readOnly,
     saving,
     hasUnsavedChanges,
-    save,
   });
 
   // Calculations: compiled when the schema changes, run on every change of the record.
@@ -232,77 +230,27 @@ interface FrameInputs {
   readOnly: boolean;
   saving: boolean;
   hasUnsavedChanges: boolean;
-  save: () => Promise<void>;
 }
 
 /** Tells the frame what its header shows; each context only when its inputs change. */
 function useFrameContexts(controller: WindowController | undefined, inputs: FrameInputs) {
-  const { data, schema, documentId, entity, readOnly, saving, hasUnsavedChanges, save } = inputs;
+  const { data, schema, documentId, entity, readOnly, saving, hasUnsavedChanges } = inputs;
   const loaded = data !== null;
   const id = documentId === null || documentId === "" ? null : documentId;
 
   useEffect(() => {
-    if (id === null || entity === "") return;
-    controller?.setWinMeta?.(id, entity);
-    return () => {
-      controller?.clearWinMeta?.();
-    };
-  }, [controller, id, entity]);
-
-  useEffect(() => {
-    controller?.setBoxConfigCtx?.(boxConfigCtx(schema, id, entity, readOnly));
-    controller?.setSnapshotCtx?.({ documentId: id, entity });
+    controller?.setBoxConfigCtx(boxConfigCtx(schema, id, entity, readOnly));
   }, [controller, schema, id, entity, readOnly]);
 
   const title = loaded ? documentTitle(data, entity) : null;
   useEffect(() => {
-    if (title === null) return;
-    controller?.setTitle?.(title);
-    controller?.setLinksCtx?.({
-      documentId: id,
-      entity,
-      documentTitle: typeof data?.document_title === "string" ? data.document_title : "TBD",
-    });
-    // The title stands for the record here; other fields do not re-announce it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [controller, title, id, entity]);
+    if (title !== null) controller?.setTitle(title);
+  }, [controller, title]);
 
   const inactive = data?.inactive === true;
   const temp = data?.temp === undefined ? true : data.temp === true;
   useEffect(() => {
     if (!loaded) return;
-    controller?.setSaveCtx?.({
-      hasUnsavedChanges,
-      saving,
-      inactive,
-      temp,
-      onSave: () => {
-        void save();
-      },
-    });
-  }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp, save]);
-
-  const reminderDate = data?.document_next_reminder_date ?? null;
-  const reminderStaff = data?.document_next_reminder_staff ?? null;
-  const reminderNotes = data?.document_next_dialogue_notes ?? null;
-  useEffect(() => {
-    if (!loaded) return;
-    controller?.setReminderCtx?.({
-      date: reminderDate,
-      assignedUser: reminderStaff,
-      notes: reminderNotes,
-    });
-  }, [controller, loaded, reminderDate, reminderStaff, reminderNotes]);
-
-  const flagged = data?.document_flagged === true;
-  useEffect(() => {
-    if (!loaded) return;
-    controller?.setFlagsCtx?.({ document_flagged: flagged, documentId: id, entity });
-  }, [controller, loaded, flagged, id, entity]);
-
-  const graph = data?.document_graph;
-  useEffect(() => {
-    if (!loaded) return;
-    controller?.setGraphCtx?.(Array.isArray(graph) ? (graph as unknown[]) : []);
-  }, [controller, loaded, graph]);
+    controller?.setSaveCtx({ hasUnsavedChanges, saving, inactive, temp });
+  }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp]);
 }

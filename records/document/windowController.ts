@@ -1,13 +1,12 @@
 // What a document window's frame hands to its body: the operations through
-// which the document view tells the frame what to draw in its header. Every
-// operation is optional; the view skips those a frame does not offer.
+// which the document view tells the frame what to draw in its header. The
+// frame implements them; the view fills them.
 
 export interface SaveCtx {
   hasUnsavedChanges: boolean;
   saving: boolean;
   inactive: boolean;
   temp: boolean;
-  onSave: (() => void) | null;
 }
 
 export interface BoxConfigCtx {
@@ -19,40 +18,10 @@ export interface BoxConfigCtx {
   entity: string | null;
 }
 
-export interface SnapshotCtx {
-  documentId: string | null;
-  entity: string | null;
-}
-
-export interface ReminderCtx {
-  date: unknown;
-  assignedUser: unknown;
-  notes: unknown;
-}
-
-export interface FlagsCtx {
-  document_flagged: boolean;
-  documentId: string | null;
-  entity: string | null;
-}
-
-export interface LinksCtx {
-  documentId: string | null;
-  entity: string | null;
-  documentTitle: string;
-}
-
 export interface WindowController {
-  setTitle?: (title: string) => void;
-  setSaveCtx?: (ctx: SaveCtx) => void;
-  setBoxConfigCtx?: (ctx: BoxConfigCtx) => void;
-  setSnapshotCtx?: (ctx: SnapshotCtx) => void;
-  setReminderCtx?: (ctx: ReminderCtx) => void;
-  setFlagsCtx?: (ctx: FlagsCtx) => void;
-  setGraphCtx?: (graph: unknown[]) => void;
-  setLinksCtx?: (ctx: LinksCtx) => void;
-  setWinMeta?: (documentId: string, entity: string) => void;
-  clearWinMeta?: () => void;
+  setTitle: (title: string) => void;
+  setSaveCtx: (ctx: SaveCtx) => void;
+  setBoxConfigCtx: (ctx: BoxConfigCtx) => void;
 }
 
 export const INITIAL_SAVE_CTX: SaveCtx = {
@@ -60,7 +29,6 @@ export const INITIAL_SAVE_CTX: SaveCtx = {
   saving: false,
   inactive: false,
   temp: true,
-  onSave: null,
 };
 
 export const INITIAL_BOX_CONFIG_CTX: BoxConfigCtx = {

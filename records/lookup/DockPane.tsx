@@ -7,6 +7,7 @@ import { useWindowFrame } from "../document/useWindowFrame.ts";
 import { WindowDocument } from "../document/WindowDocument.tsx";
 import type { DockEntry, DockSide } from "../placement/types.ts";
 import { useWorkSpaceActions } from "../placement/WorkSpaceProvider.tsx";
+import { useWorkspaceRegistry } from "../workspace/WorkspaceRegistryProvider.tsx";
 
 export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | null }) {
   if (!entry) {
@@ -22,13 +23,21 @@ export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | n
 function DockedRecord({ side, entry }: { side: DockSide; entry: DockEntry }) {
   const { closeDock, dockToFloat } = useWorkSpaceActions();
   const frame = useWindowFrame();
+  const registry = useWorkspaceRegistry();
   const title = frame.title ?? entry.entity;
 
   return (
     <div className="tile-dock" data-side={side} data-document-id={entry.documentId}>
       <div className="tile-dock__bar">
         <span className="tile-dock__title">{title}</span>
-        <SaveButton save={frame.save} box={frame.box} readOnly={false} />
+        <SaveButton
+          save={frame.save}
+          box={frame.box}
+          readOnly={false}
+          onSave={() => {
+            void registry.workspaceOf(entry.documentId)?.save();
+          }}
+        />
         <button
           type="button"
           className="os-btn os-btn--muted"
