@@ -1,6 +1,6 @@
 // What a document window's frame hands to its body: the operations through
 // which the document view tells the frame what to draw in its header. The
-// frame implements them; the view fills them.
+// frame (collab/windows) implements them; the view fills them.
 
 export interface SaveCtx {
   hasUnsavedChanges: boolean;
@@ -23,22 +23,6 @@ export interface WindowController {
   setSaveCtx: (ctx: SaveCtx) => void;
   setBoxConfigCtx: (ctx: BoxConfigCtx) => void;
 }
-
-export const INITIAL_SAVE_CTX: SaveCtx = {
-  hasUnsavedChanges: false,
-  saving: false,
-  inactive: false,
-  temp: true,
-};
-
-export const INITIAL_BOX_CONFIG_CTX: BoxConfigCtx = {
-  headerTitleClass: null,
-  canSave: false,
-  canFiles: false,
-  headerMenu: [],
-  documentId: null,
-  entity: null,
-};
 
 /** The box configuration state the frame gets; a read-only window offers no save, files or menu. */
 export function boxConfigCtx(

@@ -3,7 +3,7 @@
 // marked while there are unsaved changes. A click saves the record's
 // workspace.
 
-import type { BoxConfigCtx, SaveCtx } from "./windowController.ts";
+import type { BoxConfigCtx, SaveCtx } from "../../records/index.ts";
 
 export function SaveButton({
   save,
