@@ -5,6 +5,7 @@ import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
+import { createWorkspaceRegistry, WorkspaceRegistryProvider } from "../../records/index.ts";
 import { SignInProvider } from "../auth/SignInProvider.tsx";
 import { createSignInState } from "../auth/signInState.ts";
 import { createClientStorage, memoryStore } from "../storage/index.ts";
@@ -48,25 +49,27 @@ describe("RealtimeProvider", () => {
     act(() => {
       root.render(
         <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
-          <ToastProvider>
-            <ConfigProvider surface="vantle" store={config}>
-              <RealtimeProvider
-                deps={{
-                  storage,
-                  timers: manualTimers().timers,
-                  visibility: sources.visibility,
-                  online: sources.online,
-                  connect: (url, options) => {
-                    const socket = new FakeSocket(url, options);
-                    sockets.push(socket);
-                    return socket;
-                  },
-                }}
-              >
-                <Status />
-              </RealtimeProvider>
-            </ConfigProvider>
-          </ToastProvider>
+          <WorkspaceRegistryProvider registry={createWorkspaceRegistry()}>
+            <ToastProvider>
+              <ConfigProvider surface="vantle" store={config}>
+                <RealtimeProvider
+                  deps={{
+                    storage,
+                    timers: manualTimers().timers,
+                    visibility: sources.visibility,
+                    online: sources.online,
+                    connect: (url, options) => {
+                      const socket = new FakeSocket(url, options);
+                      sockets.push(socket);
+                      return socket;
+                    },
+                  }}
+                >
+                  <Status />
+                </RealtimeProvider>
+              </ConfigProvider>
+            </ToastProvider>
+          </WorkspaceRegistryProvider>
         </SignInProvider>,
       );
     });

@@ -13,7 +13,7 @@ import {
 } from "react";
 import { useConfigStore } from "../../records/config/ConfigProvider.tsx";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "../../records/workspace/pushed.ts";
-import { docPatchListeners } from "../../records/workspace/registry.ts";
+import { useWorkspaceRegistry } from "../../records/workspace/WorkspaceRegistryProvider.tsx";
 import { shellBridge } from "../shell-bridge/index.ts";
 import { clientStorage } from "../storage/index.ts";
 import {
@@ -41,6 +41,7 @@ export function RealtimeProvider({
   deps?: Partial<ChannelDeps>;
 }) {
   const config = useConfigStore();
+  const workspaces = useWorkspaceRegistry();
   const [channel] = useState(() =>
     createRealtimeChannel({
       connect: connectSocketIo,
@@ -53,9 +54,9 @@ export function RealtimeProvider({
       online: windowOnline,
       targets: {
         config,
-        applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed),
-        applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed),
-        docPatchListeners,
+        applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, workspaces),
+        applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, workspaces),
+        notifyPatch: workspaces.notifyPatch,
         shellBridge,
         raise: raiseWindowEvent,
       },

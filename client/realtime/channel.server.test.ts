@@ -62,7 +62,7 @@ function client(token: string) {
       config,
       applyWorkspacePatch: vi.fn(),
       applyWorkspacePrepend: vi.fn(),
-      docPatchListeners: new Map(),
+      notifyPatch: vi.fn(),
       shellBridge: {},
       raise: vi.fn(),
     },

@@ -226,11 +226,11 @@ describe("pushed events", () => {
   it.each([
     ["server truth", false],
     ["an unsaved edit", true],
-  ])("applies a patch as %s, then calls the listener and raises the window event", (_c, dirty) => {
+  ])("applies a patch as %s, then calls the listeners and raises the window event", (_c, dirty) => {
     const s = setup();
     const order: string[] = [];
     s.targets.applyWorkspacePatch.mockImplementation(() => order.push("registry"));
-    s.targets.docPatchListeners.set("42", () => order.push("listener"));
+    s.targets.notifyPatch.mockImplementation((docId: string) => order.push(`listeners ${docId}`));
     const patch = { status: "done" };
     s.socket().fire("emitWorkspacePatch", { workspaceId: 42, patch, dirty });
     expect(s.targets.applyWorkspacePatch).toHaveBeenCalledWith({
@@ -238,13 +238,13 @@ describe("pushed events", () => {
       patch,
       dirty,
     });
-    expect(order).toEqual(["registry", "listener"]);
+    expect(order).toEqual(["registry", "listeners 42"]);
+    expect(s.targets.notifyPatch).toHaveBeenCalledWith("42", patch);
     expect(s.raised).toEqual([["socket:docPatch", { docId: "42", patch }]]);
   });
 
   it("passes a prepend to the workspace store only", () => {
     const s = setup();
-    s.targets.docPatchListeners.set("d1", vi.fn());
     s.socket().fire("emitWorkspacePrepend", {
       workspaceId: "d1",
       prependKey: "notes",
@@ -257,7 +257,7 @@ describe("pushed events", () => {
       prependValue: { text: "hi" },
       dirty: false,
     });
-    expect(s.targets.docPatchListeners.get("d1")).not.toHaveBeenCalled();
+    expect(s.targets.notifyPatch).not.toHaveBeenCalled();
     expect(s.raised).toEqual([]);
   });
 
@@ -345,7 +345,7 @@ describe("pushed events", () => {
   it("reports a failing handler and keeps receiving", () => {
     const s = setup();
     const failure = new Error("listener broke");
-    s.targets.docPatchListeners.set("d1", () => {
+    s.targets.notifyPatch.mockImplementation(() => {
       throw failure;
     });
     s.socket().fire("emitWorkspacePatch", { workspaceId: "d1", patch: {}, dirty: false });

@@ -38,7 +38,8 @@ export interface PushTargets {
   applyWorkspacePatch: (pushed: PushedPatch) => unknown;
   /** Applies a prepend to the open workspace of the id, if any. */
   applyWorkspacePrepend: (pushed: PushedPrepend) => unknown;
-  docPatchListeners: ReadonlyMap<string, (patch: DocRecord) => void>;
+  /** Hands a patch to the record's patch listeners (the workspace registry's `notifyPatch`). */
+  notifyPatch: (docId: string, patch: DocRecord) => void;
   /** Read when a forced opening arrives: window placement publishes `openBox` later. */
   shellBridge: Pick<ShellBridge, "openBox">;
   /** Raises a window event for views. */
@@ -111,7 +112,7 @@ export function pushedEvents(
       const docId = String(payload.workspaceId);
       const patch = payload.patch;
       targets.applyWorkspacePatch({ workspaceId: docId, patch, dirty: payload.dirty === true });
-      targets.docPatchListeners.get(docId)?.(patch);
+      targets.notifyPatch(docId, patch);
       targets.raise(DOC_PATCH_EVENT, { docId, patch });
     },
     emitWorkspacePrepend(payload) {

@@ -135,7 +135,7 @@ export function recordingTargets() {
     config,
     applyWorkspacePatch: vi.fn(),
     applyWorkspacePrepend: vi.fn(),
-    docPatchListeners: new Map<string, (patch: Record<string, unknown>) => void>(),
+    notifyPatch: vi.fn(),
     shellBridge: {} as PushTargets["shellBridge"],
     raise: (name: string, detail: unknown) => {
       raised.push([name, detail]);

@@ -9,10 +9,6 @@
 export interface OpenBoxOptions {
   /** Fields added to the window's payload (and tried for its title). */
   extra?: Record<string, unknown> | undefined;
-  /** A workspace's data, box config and baseline, so the window need not fetch. */
-  preloadedData?: Record<string, unknown> | null | undefined;
-  preloadedBoxConfig?: Record<string, unknown> | null | undefined;
-  preloadedInitialData?: Record<string, unknown> | null | undefined;
   /** Opens a floating window even when the document is docked. */
   force?: boolean | undefined;
   startMinimized?: boolean | undefined;

@@ -1,59 +1,25 @@
-// One floating window: the frame with its title (a click minimises), save,
-// clip and close buttons, the document view as the body of a record's window
-// (reports and snapshots keep a placeholder for now) and the resize grip. A press anywhere raises it; the
-// header drags it. Moves and sizes go straight to the element while the
-// pointer moves and are kept on release.
+// One floating window: its place over the shell and the window frame in it,
+// with a record's document view as the body (reports and snapshots keep a
+// placeholder for now) and the resize grip in the footer. A press anywhere
+// raises it; the header drags it. Moves and sizes go straight to the element
+// while the pointer moves and are kept on release.
 
-import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { SaveButton } from "../../records/document/SaveButton.tsx";
-import { useWindowFrame } from "../../records/document/useWindowFrame.ts";
-import { WindowDocument } from "../../records/document/WindowDocument.tsx";
-import type { FloatWindow } from "../../records/placement/types.ts";
-import type { DocRecord } from "../../records/workspace/types.ts";
-import {
-  useWorkSpaceActions,
-  useWorkSpaceState,
-} from "../../records/placement/WorkSpaceProvider.tsx";
-import {
-  clipButtons,
-  dragTo,
-  placeWindow,
-  resizeTo,
-  type Point,
-  type Rect,
-  type Size,
-} from "./geometry.ts";
+import { idText } from "../../client/decode/json.ts";
+import { memo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useWorkSpaceActions, type FloatWindow } from "../../records/index.ts";
+import { dragTo, placeWindow, resizeTo, type Point, type Rect, type Size } from "./geometry.ts";
+import { WindowFrame, type FrameContent } from "./WindowFrame.tsx";
 
 function viewport(): Size {
   return { w: window.innerWidth, h: window.innerHeight };
 }
 
-/** The entity and document id a window shows, when it shows a record. */
-function recordOf(win: FloatWindow): { entity: string | null; documentId: string } {
-  if (win.kind === "report") return { entity: null, documentId: "" };
-  if (win.kind === "snapshot") {
-    const entity = win.payload.entity;
-    return { entity: typeof entity === "string" ? entity : null, documentId: "" };
-  }
-  const id = win.payload._id;
-  return {
-    entity: win.kind,
-    documentId: typeof id === "string" || typeof id === "number" ? String(id) : win.id,
-  };
-}
-
-/** The placeholder of a window that shows no document; null for a document window. */
-function placeholderText(win: FloatWindow): string | null {
-  if (win.kind === "report") return "The report view comes here.";
-  if (win.kind === "snapshot") return "The snapshot view comes here.";
-  if (win.kind === "generic") return "Nothing to show.";
-  return null;
-}
-
-function recordOrNull(value: unknown): DocRecord | null {
-  return typeof value === "object" && value !== null && !Array.isArray(value)
-    ? (value as DocRecord)
-    : null;
+/** What a window shows: a record, or a placeholder until the report and snapshot views come. */
+function contentOf(win: FloatWindow): FrameContent {
+  if (win.kind === "report") return { placeholder: "The report view comes here." };
+  if (win.kind === "snapshot") return { placeholder: "The snapshot view comes here." };
+  if (win.kind === "generic") return { placeholder: "Nothing to show." };
+  return { entity: win.kind, documentId: idText(win.payload._id) ?? win.id };
 }
 
 /** Follows the pointer from a press until release; `move` gets the distance moved. */
@@ -77,25 +43,10 @@ function followPointer(
   window.addEventListener("pointercancel", onUp);
 }
 
-// Memoised: a press raises one window, and only that window's record changes.
 export const FloatingWindow = memo(function FloatingWindow({ win }: { win: FloatWindow }) {
-  const actions = useWorkSpaceActions();
-  const capacity = useWorkSpaceState((state) => state.dockCapacity);
+  const { getSpawnPoint } = useWorkSpaceActions();
   const element = useRef<HTMLDivElement>(null);
-  const [rect, setRect] = useState<Rect>(() =>
-    placeWindow(win, actions.getSpawnPoint(), viewport()),
-  );
-  const { entity, documentId } = recordOf(win);
-  const frame = useWindowFrame();
-  const title = frame.title ?? (win.title || win.kind);
-  const placeholder = placeholderText(win);
-
-  // The document's title reaches the minimised button and the saved window list.
-  const { updateFloatTitle } = actions;
-  const shownTitle = frame.title;
-  useEffect(() => {
-    if (shownTitle !== null && shownTitle !== win.title) updateFloatTitle(win.id, shownTitle);
-  }, [shownTitle, win.id, win.title, updateFloatTitle]);
+  const [rect, setRect] = useState<Rect>(() => placeWindow(win, getSpawnPoint(), viewport()));
 
   const startDrag = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
@@ -141,84 +92,30 @@ export const FloatingWindow = memo(function FloatingWindow({ win }: { win: Float
   };
 
   return (
-    <div
-      ref={element}
-      className="win"
-      data-testid="floating-window"
-      data-window-id={win.id}
-      data-kind={win.kind}
-      style={{ left: rect.x, top: rect.y, width: rect.w, height: rect.h, zIndex: win.zIndex }}
-      onPointerDown={() => {
-        actions.focusFloat(win.id);
+    <WindowFrame
+      placement={{
+        at: "float",
+        win,
+        rect,
+        element,
+        onHeaderPointerDown: startDrag,
+        footer: (
+          <>
+            <span className="win__spacer" />
+            <button
+              type="button"
+              className="win__resize"
+              title="Resize"
+              aria-label="Resize"
+              data-win-resize=""
+              data-win-action="true"
+              onPointerDown={startResize}
+            />
+          </>
+        ),
       }}
-    >
-      <div className="win__header" onPointerDown={startDrag}>
-        <button
-          type="button"
-          className={["os-btn", "win__title", win.titleClass ?? "os-btn-border--light"].join(" ")}
-          title="minimize"
-          data-win-action="true"
-          onClick={() => {
-            actions.minimizeFloat(win.id, win.titleClass);
-          }}
-        >
-          {title}
-        </button>
-        <span className="win__spacer" />
-        <SaveButton save={frame.save} box={frame.box} readOnly={win.readonly} />
-        {clipButtons(capacity, win.readonly).map((clip) => (
-          <button
-            key={clip.side}
-            data-clip={clip.side}
-            type="button"
-            className="os-btn os-btn--muted"
-            data-win-action="true"
-            onClick={() => {
-              actions.clipToDock(win.id, clip.side, rect);
-            }}
-          >
-            {clip.label}
-          </button>
-        ))}
-        <button
-          type="button"
-          className="os-btn os-btn--muted"
-          aria-label="Close"
-          data-win-action="true"
-          onClick={() => {
-            actions.closeFloat(win.id);
-          }}
-        >
-          ×
-        </button>
-      </div>
-      {placeholder !== null || entity === null ? (
-        <div className="win__body">{placeholder}</div>
-      ) : (
-        <div className="win__body win__body--document">
-          <WindowDocument
-            entity={entity}
-            documentId={documentId}
-            preloadedData={recordOrNull(win.payload._preloadedData)}
-            preloadedBoxConfig={recordOrNull(win.payload._preloadedBoxConfig)}
-            preloadedInitialData={recordOrNull(win.payload._preloadedInitialData)}
-            readOnly={win.readonly}
-            controller={frame.controller}
-          />
-        </div>
-      )}
-      <div className="win__footer">
-        <span className="win__spacer" />
-        <button
-          type="button"
-          className="win__resize"
-          title="Resize"
-          aria-label="Resize"
-          data-win-resize=""
-          data-win-action="true"
-          onPointerDown={startResize}
-        />
-      </div>
-    </div>
+      content={contentOf(win)}
+      readOnly={win.readonly}
+    />
   );
 });

@@ -44,7 +44,7 @@ beforeAll(async () => {
       config,
       applyWorkspacePatch: vi.fn(),
       applyWorkspacePrepend: vi.fn(),
-      docPatchListeners: new Map(),
+      notifyPatch: vi.fn(),
       shellBridge: {},
       raise: vi.fn(),
     },

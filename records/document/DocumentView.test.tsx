@@ -1,10 +1,12 @@
 // @vitest-environment happy-dom
 
-import { act } from "react";
+import { act, type ReactNode } from "react";
 import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
+import { createWorkspaceRegistry } from "../workspace/registry.ts";
 import type { DocRecord } from "../workspace/types.ts";
+import { WorkspaceRegistryProvider } from "../workspace/WorkspaceRegistryProvider.tsx";
 import { COMPILE_ERROR } from "./calculations.ts";
 import { DocumentView, type DocumentViewProps } from "./DocumentView.tsx";
 import { createInProcessEvaluator } from "./evaluator.ts";
@@ -12,8 +14,13 @@ import type { BoxConfigCtx, SaveCtx, WindowController } from "./windowController
 
 let container: HTMLDivElement;
 let root: Root;
+let show: (node: ReactNode) => void;
 beforeEach(() => {
   ({ container, root } = mountRoot());
+  const registry = createWorkspaceRegistry();
+  show = (node) => {
+    root.render(<WorkspaceRegistryProvider registry={registry}>{node}</WorkspaceRegistryProvider>);
+  };
 });
 
 const SCHEMA = {
@@ -84,7 +91,7 @@ async function render({ record = RECORD, schema = SCHEMA, props = {} }: Setup = 
     />
   );
   await act(async () => {
-    root.render(view({}));
+    show(view({}));
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
   await settle();
@@ -97,7 +104,7 @@ async function render({ record = RECORD, schema = SCHEMA, props = {} }: Setup = 
     lastSave: () => saveCtx[saveCtx.length - 1],
     rerender: async (extra: Partial<DocumentViewProps>) => {
       await act(async () => {
-        root.render(view(extra));
+        show(view(extra));
         await Promise.resolve();
       });
     },
@@ -131,7 +138,7 @@ describe("DocumentView", () => {
     let answer: (value: unknown) => void = () => undefined;
     const postFetch = vi.fn(() => new Promise((resolve) => (answer = resolve)));
     await act(async () => {
-      root.render(<DocumentView entity="company" documentId="7" postFetch={postFetch} />);
+      show(<DocumentView entity="company" documentId="7" postFetch={postFetch} />);
       await Promise.resolve();
     });
     expect($(".sw-loading")?.textContent).toBe("Loading…");
@@ -149,9 +156,7 @@ describe("DocumentView", () => {
     const postFetch = vi.fn(() => Promise.reject(new Error("offline")));
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
     await act(async () => {
-      root.render(
-        <DocumentView entity="company" documentId="7" postFetch={postFetch} log={vi.fn()} />,
-      );
+      show(<DocumentView entity="company" documentId="7" postFetch={postFetch} log={vi.fn()} />);
       await new Promise((resolve) => setTimeout(resolve, 0));
     });
     expect($(".sw-loading")?.textContent).toBe("Failed to load document.");
@@ -198,8 +203,7 @@ describe("DocumentView", () => {
       props: {
         readOnly: true,
         documentId: null,
-        preloadedData: RECORD,
-        preloadedBoxConfig: { workspaceSchema: SCHEMA },
+        record: { data: RECORD, boxConfig: { workspaceSchema: SCHEMA } },
       },
     });
     expect(t.boxCtx.at(-1)).toMatchObject({ canSave: false, canFiles: false, headerMenu: [] });
@@ -259,8 +263,7 @@ describe("DocumentView", () => {
       props: {
         readOnly: true,
         documentId: null,
-        preloadedData: RECORD,
-        preloadedBoxConfig: { workspaceSchema: SCHEMA },
+        record: { data: RECORD, boxConfig: { workspaceSchema: SCHEMA } },
         differences: { name: "changed", "orders[1].x": "added" },
         tabSummaries: { notes: "removed" },
       },

@@ -1,16 +1,16 @@
-// The content of a document window: runs the record's workspace, lays the
-// record out as its server layout says, runs the layout's calculations in
+// The content of a document window: attaches to the record's workspace, lays
+// the record out as its server layout says, runs the layout's calculations in
 // the isolated evaluator, and tells the window frame its title, save state
-// and header contexts. The rules live in rules.ts and calculations.ts.
+// and box configuration. The rules live in rules.ts and calculations.ts.
 
 import { useEffect, useMemo, useRef, useState } from "react";
-import { listOf, stringOf } from "../../client/decode/json.ts";
 import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
 import { windowTitle } from "../decode/recordTitle.ts";
 import { readWorkspaceSchema, type WorkspaceSchema } from "../decode/schema.ts";
-import type { BoxConfig, DocRecord } from "../workspace/types.ts";
-import { useWorkSpaceResolver } from "../workspace/WorkSpaceResolver.ts";
+import type { DocRecord } from "../workspace/types.ts";
+import { useWorkspace } from "../workspace/useWorkspace.ts";
+import type { GivenRecord } from "../workspace/workspace.ts";
 import {
   COMPILE_ERROR,
   createCalculationRunner,
@@ -39,9 +39,8 @@ export interface DocumentViewProps {
   entity: string;
   /** None for snapshots. */
   documentId?: string | null | undefined;
-  preloadedData?: DocRecord | null | undefined;
-  preloadedBoxConfig?: BoxConfig | null | undefined;
-  preloadedInitialData?: DocRecord | null | undefined;
+  /** Snapshots only: the record they show. */
+  record?: GivenRecord | null | undefined;
   readOnly?: boolean | undefined;
   /** Snapshots only: field path to status, and tab value to status. */
   differences?: DifferenceMap | null | undefined;
@@ -71,17 +70,12 @@ export function DocumentView(props: DocumentViewProps) {
   const documentId = props.documentId ?? null;
   const log = props.log ?? consoleLog;
   const globalSelects = props.globalSelects ?? NO_SELECTS;
-  const workspace = useWorkSpaceResolver({
-    entity,
-    documentId,
-    preloadedData: props.preloadedData,
-    preloadedBoxConfig: props.preloadedBoxConfig,
-    preloadedInitialData: props.preloadedInitialData,
+  const workspace = useWorkspace(entity, documentId, {
+    record: props.record,
     readOnly,
     postFetch: props.postFetch,
   });
-  const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData, saveRef } =
-    workspace;
+  const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData } = workspace;
   // Decoded once per box configuration: the frame's contexts follow the schema's identity.
   const schema = useMemo(() => readWorkspaceSchema(boxConfig), [boxConfig]);
 
@@ -93,7 +87,6 @@ export function DocumentView(props: DocumentViewProps) {
     readOnly,
     saving,
     hasUnsavedChanges,
-    saveRef,
   });
 
   // Calculations: compiled when the schema changes, run on every change of the record.
@@ -226,77 +219,27 @@ interface FrameInputs {
   readOnly: boolean;
   saving: boolean;
   hasUnsavedChanges: boolean;
-  saveRef: { current: () => Promise<void> };
 }
 
 /** Tells the frame what its header shows; each context only when its inputs change. */
 function useFrameContexts(controller: WindowController | undefined, inputs: FrameInputs) {
-  const { data, schema, documentId, entity, readOnly, saving, hasUnsavedChanges, saveRef } = inputs;
+  const { data, schema, documentId, entity, readOnly, saving, hasUnsavedChanges } = inputs;
   const loaded = data !== null;
   const id = documentId === null || documentId === "" ? null : documentId;
 
   useEffect(() => {
-    if (id === null || entity === "") return;
-    controller?.setWinMeta?.(id, entity);
-    return () => {
-      controller?.clearWinMeta?.();
-    };
-  }, [controller, id, entity]);
-
-  useEffect(() => {
-    controller?.setBoxConfigCtx?.(boxConfigCtx(schema, id, entity, readOnly));
-    controller?.setSnapshotCtx?.({ documentId: id, entity });
+    controller?.setBoxConfigCtx(boxConfigCtx(schema, id, entity, readOnly));
   }, [controller, schema, id, entity, readOnly]);
 
   const title = loaded ? windowTitle(data, entity) : null;
   useEffect(() => {
-    if (title === null) return;
-    controller?.setTitle?.(title);
-    controller?.setLinksCtx?.({
-      documentId: id,
-      entity,
-      documentTitle: stringOf(data?.document_title) ?? "TBD",
-    });
-    // The title stands for the record here; other fields do not re-announce it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [controller, title, id, entity]);
+    if (title !== null) controller?.setTitle(title);
+  }, [controller, title]);
 
   const inactive = data?.inactive === true;
   const temp = data?.temp === undefined ? true : data.temp === true;
   useEffect(() => {
     if (!loaded) return;
-    controller?.setSaveCtx?.({
-      hasUnsavedChanges,
-      saving,
-      inactive,
-      temp,
-      onSave: () => {
-        void saveRef.current();
-      },
-    });
-  }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp, saveRef]);
-
-  const reminderDate = data?.document_next_reminder_date ?? null;
-  const reminderStaff = data?.document_next_reminder_staff ?? null;
-  const reminderNotes = data?.document_next_dialogue_notes ?? null;
-  useEffect(() => {
-    if (!loaded) return;
-    controller?.setReminderCtx?.({
-      date: reminderDate,
-      assignedUser: reminderStaff,
-      notes: reminderNotes,
-    });
-  }, [controller, loaded, reminderDate, reminderStaff, reminderNotes]);
-
-  const flagged = data?.document_flagged === true;
-  useEffect(() => {
-    if (!loaded) return;
-    controller?.setFlagsCtx?.({ document_flagged: flagged, documentId: id, entity });
-  }, [controller, loaded, flagged, id, entity]);
-
-  const graph = data?.document_graph;
-  useEffect(() => {
-    if (!loaded) return;
-    controller?.setGraphCtx?.(listOf(graph));
-  }, [controller, loaded, graph]);
+    controller?.setSaveCtx({ hasUnsavedChanges, saving, inactive, temp });
+  }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp]);
 }

@@ -1,13 +1,14 @@
 // What a document window's frame hands to its body: the operations through
-// which the document view tells the frame what to draw in its header. Every
-// operation is optional; the view skips those a frame does not offer.
+// which the document view tells the frame what to draw in its header. The
+// frame (collab/windows) implements them; the view fills them.
+
+import type { WorkspaceSchema } from "../decode/schema.ts";
 
 export interface SaveCtx {
   hasUnsavedChanges: boolean;
   saving: boolean;
   inactive: boolean;
   temp: boolean;
-  onSave: (() => void) | null;
 }
 
 export interface BoxConfigCtx {
@@ -19,73 +20,24 @@ export interface BoxConfigCtx {
   entity: string | null;
 }
 
-export interface SnapshotCtx {
-  documentId: string | null;
-  entity: string | null;
-}
-
-export interface ReminderCtx {
-  date: unknown;
-  assignedUser: unknown;
-  notes: unknown;
-}
-
-export interface FlagsCtx {
-  document_flagged: boolean;
-  documentId: string | null;
-  entity: string | null;
-}
-
-export interface LinksCtx {
-  documentId: string | null;
-  entity: string | null;
-  documentTitle: string;
-}
-
 export interface WindowController {
-  setTitle?: (title: string) => void;
-  setSaveCtx?: (ctx: SaveCtx) => void;
-  setBoxConfigCtx?: (ctx: BoxConfigCtx) => void;
-  setSnapshotCtx?: (ctx: SnapshotCtx) => void;
-  setReminderCtx?: (ctx: ReminderCtx) => void;
-  setFlagsCtx?: (ctx: FlagsCtx) => void;
-  setGraphCtx?: (graph: unknown[]) => void;
-  setLinksCtx?: (ctx: LinksCtx) => void;
-  setWinMeta?: (documentId: string, entity: string) => void;
-  clearWinMeta?: () => void;
+  setTitle: (title: string) => void;
+  setSaveCtx: (ctx: SaveCtx) => void;
+  setBoxConfigCtx: (ctx: BoxConfigCtx) => void;
 }
-
-export const INITIAL_SAVE_CTX: SaveCtx = {
-  hasUnsavedChanges: false,
-  saving: false,
-  inactive: false,
-  temp: true,
-  onSave: null,
-};
-
-export const INITIAL_BOX_CONFIG_CTX: BoxConfigCtx = {
-  headerTitleClass: null,
-  canSave: false,
-  canFiles: false,
-  headerMenu: [],
-  documentId: null,
-  entity: null,
-};
 
 /** The box configuration state the frame gets; a read-only window offers no save, files or menu. */
 export function boxConfigCtx(
-  schema: Record<string, unknown> | null,
+  schema: WorkspaceSchema | null,
   documentId: string | null,
   entity: string | null,
   readOnly: boolean,
 ): BoxConfigCtx {
-  const titleClass = schema?.header_title_class;
-  const menu = schema?.header_menu;
   return {
-    headerTitleClass: typeof titleClass === "string" && titleClass !== "" ? titleClass : null,
+    headerTitleClass: schema?.header_title_class ?? null,
     canSave: !readOnly && schema?.can_save === true,
     canFiles: !readOnly && schema?.can_files === true,
-    headerMenu: !readOnly && Array.isArray(menu) ? (menu as unknown[]) : [],
+    headerMenu: readOnly ? [] : (schema?.header_menu ?? []),
     documentId,
     entity,
   };

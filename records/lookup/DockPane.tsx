@@ -1,13 +1,8 @@
-// A dock column's content: the docked record's document view under a bar
-// with its title, save, unclip and close buttons, or an empty placeholder
-// when nothing is docked.
+// A dock column's content: the docked record in the window frame, or an empty
+// placeholder when nothing is docked.
 
-import { SaveButton } from "../document/SaveButton.tsx";
-import { useWindowFrame } from "../document/useWindowFrame.ts";
-import { WindowDocument } from "../document/WindowDocument.tsx";
+import { WindowFrame } from "../../collab/index.ts";
 import type { DockEntry, DockSide } from "../placement/types.ts";
-import { recordTitleOf } from "../placement/recordTitle.ts";
-import { useWorkSpaceActions } from "../placement/WorkSpaceProvider.tsx";
 
 export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | null }) {
   if (!entry) {
@@ -17,49 +12,12 @@ export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | n
       </div>
     );
   }
-  return <DockedRecord key={`${entry.entity}:${entry.documentId}`} side={side} entry={entry} />;
-}
-
-function DockedRecord({ side, entry }: { side: DockSide; entry: DockEntry }) {
-  const { closeDock, dockToFloat } = useWorkSpaceActions();
-  const frame = useWindowFrame();
-  const title = frame.title ?? recordTitleOf(entry.preloadedData) ?? entry.entity;
-
   return (
-    <div className="tile-dock" data-side={side} data-document-id={entry.documentId}>
-      <div className="tile-dock__bar">
-        <span className="tile-dock__title">{title}</span>
-        <SaveButton save={frame.save} box={frame.box} readOnly={false} />
-        <button
-          type="button"
-          className="os-btn os-btn--muted"
-          onClick={() => {
-            dockToFloat(side);
-          }}
-        >
-          unclip
-        </button>
-        <button
-          type="button"
-          className="os-btn os-btn--muted"
-          aria-label="Close"
-          onClick={() => {
-            closeDock(side);
-          }}
-        >
-          ×
-        </button>
-      </div>
-      <div className="tile-dock__body">
-        <WindowDocument
-          entity={entry.entity}
-          documentId={entry.documentId}
-          preloadedData={entry.preloadedData}
-          preloadedBoxConfig={entry.preloadedBoxConfig}
-          preloadedInitialData={entry.preloadedInitialData}
-          controller={frame.controller}
-        />
-      </div>
-    </div>
+    <WindowFrame
+      key={`${entry.entity}:${entry.documentId}`}
+      placement={{ at: "dock", side }}
+      content={{ entity: entry.entity, documentId: entry.documentId }}
+      readOnly={false}
+    />
   );
 }

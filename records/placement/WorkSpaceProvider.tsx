@@ -1,7 +1,8 @@
 // Window placement in the view tree: creates the placement store once,
 // hands views its operations and state, follows pointer presses for where
 // new windows appear, and publishes the openers on the shell bridge while
-// it exists. The rules live in placementStore.ts.
+// it exists. It also puts the workspace registry in the tree. The rules live
+// in placementStore.ts.
 
 import {
   createContext,
@@ -13,6 +14,8 @@ import {
   type ReactNode,
 } from "react";
 import { shellBridge, type OpenBox, type ShellBridge } from "../../client/shell-bridge/index.ts";
+import { createWorkspaceRegistry, type WorkspaceRegistry } from "../workspace/registry.ts";
+import { WorkspaceRegistryProvider } from "../workspace/WorkspaceRegistryProvider.tsx";
 import {
   createPlacementStore,
   type PlacementActions,
@@ -26,16 +29,20 @@ const ActionsContext = createContext<PlacementActions | null>(null);
 export function WorkSpaceProvider({
   children,
   store: given,
+  workspaces: givenWorkspaces,
   bridge = shellBridge,
 }: {
   children: ReactNode;
-  /** A prepared store (tests); by default one over local storage and the registry. */
+  /** A prepared store (tests); by default one over local storage. */
   store?: PlacementStore;
+  /** The session's workspace registry; by default one made for this tree. */
+  workspaces?: WorkspaceRegistry;
   bridge?: ShellBridge;
 }) {
   const [store] = useState<PlacementStore>(
     () => given ?? createPlacementStore({ postFetch: () => bridge.postFetch }),
   );
+  const [workspaces] = useState(() => givenWorkspaces ?? createWorkspaceRegistry());
 
   useEffect(
     () => () => {
@@ -68,7 +75,9 @@ export function WorkSpaceProvider({
 
   return (
     <StoreContext.Provider value={store}>
-      <ActionsContext.Provider value={store.actions}>{children}</ActionsContext.Provider>
+      <ActionsContext.Provider value={store.actions}>
+        <WorkspaceRegistryProvider registry={workspaces}>{children}</WorkspaceRegistryProvider>
+      </ActionsContext.Provider>
     </StoreContext.Provider>
   );
 }

@@ -1,19 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
-import type { WorkspacePreloads } from "../workspace/registry.ts";
 import { createPlacementStore, type PlacementDeps } from "./placementStore.ts";
 import { LIVE_SNAPSHOT_ERROR, STORED_SNAPSHOT_ERROR } from "./snapshots.ts";
 
-const none: WorkspacePreloads = { data: null, boxConfig: null, initialData: null };
-
-/** A store over in-memory storage, with open workspaces given by id. */
+/** A store over in-memory storage. */
 function setup(stored: Record<string, string> = {}, deps: Partial<PlacementDeps> = {}) {
   const backend = memoryStore(stored);
-  const workspaces = new Map<string, WorkspacePreloads>();
   const log = vi.fn();
   const store = createPlacementStore({
     storage: createClientStorage(() => backend),
-    readPreloads: (id) => workspaces.get(id) ?? none,
     log,
     now: () => 4242,
     ...deps,
@@ -22,7 +17,7 @@ function setup(stored: Record<string, string> = {}, deps: Partial<PlacementDeps>
   const state = () => store.getSnapshot();
   const float = (id: string) => state().floats.find((win) => win.id === id);
   const stored_ = () => backend.entries();
-  return { store, actions, state, float, workspaces, log, stored: stored_ };
+  return { store, actions, state, float, log, stored: stored_ };
 }
 
 describe("window placement", () => {
@@ -34,36 +29,24 @@ describe("window placement", () => {
   });
 
   describe("openBox", () => {
-    it("opens a floating window with the preloads and raises it on the next turn", () => {
+    it("opens a floating window with the extra fields and raises it on the next turn", () => {
       const { actions, float } = setup();
-      actions.openBox("asset", 7, {
-        extra: { note: "x" },
-        preloadedData: { document_title: "Pump" },
-        preloadedBoxConfig: { workspaceSchema: { header_title_class: "hot" } },
-      });
+      actions.openBox("asset", 7, { extra: { note: "x", document_title: "Pump" } });
       const win = float("7");
       expect(win).toMatchObject({
         title: "Pump",
         kind: "asset",
         minimized: false,
         readonly: false,
-        titleClass: "hot",
-        payload: {
-          note: "x",
-          _id: 7,
-          _preloadedData: { document_title: "Pump" },
-          _preloadedBoxConfig: { workspaceSchema: { header_title_class: "hot" } },
-        },
+        titleClass: null,
       });
-      expect(win?.payload).not.toHaveProperty("_preloadedInitialData");
+      expect(win?.payload).toEqual({ note: "x", document_title: "Pump", _id: 7 });
       const z = win?.zIndex ?? 0;
       vi.advanceTimersByTime(0);
       expect(float("7")?.zIndex).toBeGreaterThan(z);
     });
 
     it.each([
-      ["the preloaded title", { preloadedData: { document_title: "T", document_number: 5 } }, "T"],
-      ["the preloaded number", { preloadedData: { document_title: "", document_number: 5 } }, "5"],
       ["the extra title", { extra: { document_title: "E", company_name: "C" } }, "E"],
       ["the company name", { extra: { company_name: "C", user_full_name: "U" } }, "C"],
       ["the user's name", { extra: { user_full_name: "U", document_number: "N" } }, "U"],
@@ -163,7 +146,7 @@ describe("window placement", () => {
       expect(docked ?? (float("d") ? "float" : "nowhere")).toBe(where);
     });
 
-    it("docks without preloads, so the window fetches", () => {
+    it("docks the document by entity and id as text", () => {
       const { actions, state } = setup();
       actions.cascadeOpen("asset", 9);
       expect(state().dockLeft).toEqual({ entity: "asset", documentId: "9" });
@@ -201,45 +184,27 @@ describe("window placement", () => {
   });
 
   describe("moving between docks and floating windows", () => {
-    it("moves a docked document into a floating window with its workspace", () => {
-      const { actions, state, float, workspaces } = setup();
+    it("moves a docked document into a floating window, named by its entity until its view names it", () => {
+      const { actions, state, float } = setup();
       actions.cascadeOpen("asset", "d");
-      const preloads = {
-        data: { document_number: 12, a: 2 },
-        boxConfig: { b: 1 },
-        initialData: { a: 1 },
-      };
-      workspaces.set("d", preloads);
       actions.dockToFloat("left", true, "cls");
       expect(state().dockLeft).toBeNull();
       expect(float("d")).toMatchObject({
-        title: "12",
+        title: "asset",
         kind: "asset",
         minimized: true,
         titleClass: "cls",
-        payload: {
-          _id: "d",
-          _preloadedData: preloads.data,
-          _preloadedBoxConfig: { b: 1 },
-          _preloadedInitialData: { a: 1 },
-        },
+        payload: { _id: "d" },
       });
     });
 
     it("clips a floating window into an occupied dock and floats the occupant at the given position", () => {
-      const { actions, state, float, workspaces } = setup();
+      const { actions, state, float } = setup();
       actions.cascadeOpen("asset", "docked");
-      actions.openBox("order", "f", { preloadedData: { document_title: "F" } });
-      workspaces.set("f", { data: { x: 1 }, boxConfig: null, initialData: { x: 0 } });
+      actions.openBox("order", "f", { extra: { document_title: "F" } });
       actions.clipToDock("f", "left", { x: 10, y: 20 });
       expect(float("f")).toBeUndefined();
-      expect(state().dockLeft).toEqual({
-        entity: "order",
-        documentId: "f",
-        preloadedData: { x: 1 },
-        preloadedBoxConfig: null,
-        preloadedInitialData: { x: 0 },
-      });
+      expect(state().dockLeft).toEqual({ entity: "order", documentId: "f" });
       expect(float("docked")).toMatchObject({
         kind: "asset",
         minimized: false,
@@ -258,35 +223,22 @@ describe("window placement", () => {
       expect(state().dockRight).toMatchObject({ entity: "asset", documentId: "5" });
     });
 
-    it("swaps the docks with fresh preloads", () => {
-      const { actions, state, workspaces } = setup({ os_dock_capacity: "2" });
+    it("swaps the docks", () => {
+      const { actions, state } = setup({ os_dock_capacity: "2" });
       actions.cascadeOpen("asset", "a");
       actions.cascadeOpen("order", "b");
-      workspaces.set("a", { data: { n: 1 }, boxConfig: null, initialData: null });
       actions.swapDocks();
-      expect(state().dockLeft).toMatchObject({
-        entity: "order",
-        documentId: "b",
-        preloadedData: null,
-      });
-      expect(state().dockRight).toMatchObject({
-        entity: "asset",
-        documentId: "a",
-        preloadedData: { n: 1 },
-      });
+      expect(state().dockLeft).toEqual({ entity: "order", documentId: "b" });
+      expect(state().dockRight).toEqual({ entity: "asset", documentId: "a" });
     });
 
-    it("lowering the capacity from 2 to 0 floats both docked documents with their unsaved edits", () => {
-      const { actions, state, float, workspaces, stored } = setup({ os_dock_capacity: "2" });
+    it("lowering the capacity from 2 to 0 floats both docked documents", () => {
+      const { actions, state, float, stored } = setup({ os_dock_capacity: "2" });
       actions.cascadeOpen("asset", "a");
       actions.cascadeOpen("asset", "b");
-      workspaces.set("a", { data: { v: "edited" }, boxConfig: null, initialData: { v: "saved" } });
       actions.setDockCapacity(0);
       expect(state()).toMatchObject({ dockLeft: null, dockRight: null, dockCapacity: 0 });
-      expect(float("a")?.payload).toMatchObject({
-        _preloadedData: { v: "edited" },
-        _preloadedInitialData: { v: "saved" },
-      });
+      expect(float("a")).toMatchObject({ minimized: false, payload: { _id: "a" } });
       expect(float("b")?.minimized).toBe(false);
       expect(stored().os_dock_capacity).toBe("0");
     });
@@ -501,7 +453,7 @@ describe("window placement", () => {
     it("comes back after a restart: docks fetched anew, floating windows minimized in their old order", () => {
       const first = setup({ os_dock_capacity: "2" });
       first.actions.cascadeOpen("asset", "d");
-      first.actions.openBox("order", "b", { preloadedData: { document_title: "B" } });
+      first.actions.openBox("order", "b", { extra: { document_title: "B" } });
       first.actions.openWindow({}, { id: "a", kind: "order", title: "A" });
       first.actions.openWindow({ entity: "asset" }, { id: "snapshot-1", kind: "snapshot" });
       first.actions.focusFloat("b");

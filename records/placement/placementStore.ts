@@ -4,12 +4,9 @@
 // and listeners); the provider only injects it into the view tree. Reads in
 // the operations always see the latest state, also between screen updates.
 
-import { firstText } from "../../client/decode/json.ts";
+import { asRecord, firstText } from "../../client/decode/json.ts";
 import type { OpenBoxOptions } from "../../client/shell-bridge/index.ts";
 import { clientStorage, KEYS, type ClientStorage } from "../../client/storage/index.ts";
-import { recordTitle, windowTitle } from "../decode/recordTitle.ts";
-import { readWorkspacePreloads, type WorkspacePreloads } from "../workspace/registry.ts";
-import type { DocRecord } from "../workspace/types.ts";
 import {
   BASE_Z_INDEX,
   dockStateText,
@@ -45,8 +42,6 @@ export interface PlacementTimers {
 
 export interface PlacementDeps {
   storage?: ClientStorage | undefined;
-  /** A document's open workspace (its data, box config and baseline). */
-  readPreloads?: ((documentId: string) => WorkspacePreloads) | undefined;
   /** The request function for snapshots, looked up when one is opened. */
   postFetch?: (() => ((path: string, body?: unknown) => Promise<unknown>) | undefined) | undefined;
   timers?: PlacementTimers | undefined;
@@ -105,14 +100,6 @@ function defaultLog(prefix: string, error: unknown) {
   console.error(prefix, error);
 }
 
-function headerTitleClass(boxConfig: unknown): string | null {
-  if (typeof boxConfig !== "object" || boxConfig === null) return null;
-  const schema = (boxConfig as Record<string, unknown>).workspaceSchema;
-  if (typeof schema !== "object" || schema === null) return null;
-  const titleClass = (schema as Record<string, unknown>).header_title_class;
-  return typeof titleClass === "string" && titleClass !== "" ? titleClass : null;
-}
-
 /** A capacity held to 0..2; anything that is not a number gives 0. */
 export function holdCapacity(capacity: unknown): DockCapacity {
   if (typeof capacity !== "number" || Number.isNaN(capacity)) return 0;
@@ -121,7 +108,6 @@ export function holdCapacity(capacity: unknown): DockCapacity {
 
 export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
   const storage = deps.storage ?? clientStorage;
-  const readPreloads = deps.readPreloads ?? ((id: string) => readWorkspacePreloads(id));
   const timers = deps.timers ?? browserTimers;
   const now = deps.now ?? (() => Date.now());
   const log = deps.log ?? defaultLog;
@@ -184,40 +170,26 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
     changeFloat(id, (win) => ({ ...win, zIndex: nextZ() }));
   }
 
-  /** A docked document as a floating window, with its workspace taken over. */
+  /**
+   * A docked document as a floating window. Its workspace stays in the
+   * workspace registry while the window moves, and its view names the window.
+   */
   function floatFromDock(
     entry: DockEntry,
-    preloads: WorkspacePreloads,
     minimized: boolean,
     titleClass: string | null,
     initialPos: WindowPosition | null,
   ): FloatWindow {
     return {
       id: entry.documentId,
-      title: windowTitle(preloads.data, entry.entity),
+      title: entry.entity,
       kind: entry.entity,
-      payload: {
-        _id: entry.documentId,
-        _preloadedData: preloads.data,
-        _preloadedBoxConfig: preloads.boxConfig,
-        _preloadedInitialData: preloads.initialData,
-      },
+      payload: { _id: entry.documentId },
       minimized,
       zIndex: nextZ(),
       titleClass,
       readonly: false,
       initialPos,
-    };
-  }
-
-  function withPreloads(entry: DockEntry): DockEntry {
-    const preloads = readPreloads(entry.documentId);
-    return {
-      entity: entry.entity,
-      documentId: entry.documentId,
-      preloadedData: preloads.data,
-      preloadedBoxConfig: preloads.boxConfig,
-      preloadedInitialData: preloads.initialData,
     };
   }
 
@@ -262,31 +234,23 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
       }, RECENTLY_OPENED_MS);
 
       const extra = options.extra ?? {};
-      const payload: Record<string, unknown> = { ...extra, _id: documentId };
-      if (options.preloadedData !== undefined) payload._preloadedData = options.preloadedData;
-      if (options.preloadedBoxConfig !== undefined) {
-        payload._preloadedBoxConfig = options.preloadedBoxConfig;
-      }
-      if (options.preloadedInitialData !== undefined) {
-        payload._preloadedInitialData = options.preloadedInitialData;
-      }
-      const data: DocRecord = options.preloadedData ?? {};
-      actions.openWindow(payload, {
-        id,
-        kind: entity,
-        startMinimized: options.startMinimized ?? false,
-        readonly: false,
-        titleClass: headerTitleClass(options.preloadedBoxConfig),
-        title:
-          recordTitle(data) ??
-          firstText(
-            extra.document_title,
-            extra.company_name,
-            extra.user_full_name,
-            extra.document_number,
-          ) ??
-          entity,
-      });
+      actions.openWindow(
+        { ...extra, _id: documentId },
+        {
+          id,
+          kind: entity,
+          startMinimized: options.startMinimized ?? false,
+          readonly: false,
+          titleClass: null,
+          title:
+            firstText(
+              extra.document_title,
+              extra.company_name,
+              extra.user_full_name,
+              extra.document_number,
+            ) ?? entity,
+        },
+      );
     },
 
     cascadeOpen(entity, documentId) {
@@ -355,10 +319,7 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
 
     swapDocks() {
       const { dockLeft, dockRight } = state;
-      set({
-        dockLeft: dockRight === null ? null : withPreloads(dockRight),
-        dockRight: dockLeft === null ? null : withPreloads(dockLeft),
-      });
+      set({ dockLeft: dockRight, dockRight: dockLeft });
     },
 
     dockToFloat(side, startMinimized = false, titleClass = null) {
@@ -366,10 +327,7 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
       if (entry === null) return;
       const floats = findFloat(entry.documentId)
         ? state.floats
-        : [
-            ...state.floats,
-            floatFromDock(entry, readPreloads(entry.documentId), startMinimized, titleClass, null),
-          ];
+        : [...state.floats, floatFromDock(entry, startMinimized, titleClass, null)];
       set({ floats, [dockKey(side)]: null });
     },
 
@@ -379,22 +337,15 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
       const isSnapshot = win.kind === "snapshot";
       const entity = isSnapshot ? (firstText(win.payload.entity) ?? "") : win.kind;
       // A snapshot window's document is the one its data shows.
-      const data = win.payload.data;
-      const snapshotDocId =
-        isSnapshot && typeof data === "object" && data !== null
-          ? (data as Record<string, unknown>)._id
-          : undefined;
+      const snapshotDocId = isSnapshot ? asRecord(win.payload.data)?._id : undefined;
       const documentId = firstText(win.payload._id, snapshotDocId) ?? win.id;
 
       const displaced = dockOf(side);
       let floats = state.floats.filter((each) => each.id !== id);
       if (displaced !== null && !floats.some((each) => each.id === displaced.documentId)) {
-        floats = [
-          ...floats,
-          floatFromDock(displaced, readPreloads(displaced.documentId), false, null, initialPos),
-        ];
+        floats = [...floats, floatFromDock(displaced, false, null, initialPos)];
       }
-      set({ floats, [dockKey(side)]: withPreloads({ entity, documentId }) });
+      set({ floats, [dockKey(side)]: { entity, documentId } });
     },
 
     setDockCapacity(capacity) {

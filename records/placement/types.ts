@@ -2,20 +2,16 @@
 // floating windows exist.
 
 import type { DockCapacity } from "../../client/storage/index.ts";
-import type { BoxConfig, DocRecord } from "../workspace/types.ts";
 
 export type { DockCapacity };
 
 export type DockSide = "left" | "right";
 
-/** A docked document, with the workspace it takes over when it was moved. */
+/** A docked document. */
 export interface DockEntry {
   entity: string;
   /** As text. */
   documentId: string;
-  preloadedData?: DocRecord | null;
-  preloadedBoxConfig?: BoxConfig | null;
-  preloadedInitialData?: DocRecord | null;
 }
 
 export interface WindowPosition {

@@ -1,24 +1,19 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
 import { createWorkspaceRegistry } from "./registry.ts";
-import { createWorkspace } from "./workspace.ts";
 
-function openDocument(data: Record<string, unknown>) {
+async function openDocument(data: Record<string, unknown>) {
   const registry = createWorkspaceRegistry();
-  const workspace = createWorkspace({
-    entity: "asset",
-    documentId: 42,
-    preloadedData: data,
-    postFetch: () => Promise.reject(new Error("no server in this test")),
-    registry,
+  const workspace = registry.acquire("asset", 42, () => Promise.resolve(data));
+  await vi.waitFor(() => {
+    expect(workspace.getSnapshot().loading).toBe(false);
   });
-  workspace.start();
   return { registry, workspace };
 }
 
 describe("pushed patches and prepends", () => {
-  it("applies a server-truth patch at once without marking it unsaved, keeping the user's edit", () => {
-    const { registry, workspace } = openDocument({ a: 1, b: 1 });
+  it("applies a server-truth patch at once without marking it unsaved, keeping the user's edit", async () => {
+    const { registry, workspace } = await openDocument({ a: 1, b: 1 });
     workspace.updateField("b", 2);
     expect(
       applyWorkspacePatch({ workspaceId: "42", patch: { a: 5 }, dirty: false }, registry),
@@ -29,8 +24,8 @@ describe("pushed patches and prepends", () => {
     expect(snap.hasUnsavedChanges).toBe(true);
   });
 
-  it("applies a dirty patch as an unsaved edit", () => {
-    const { registry, workspace } = openDocument({ a: 1 });
+  it("applies a dirty patch as an unsaved edit", async () => {
+    const { registry, workspace } = await openDocument({ a: 1 });
     applyWorkspacePatch({ workspaceId: 42, patch: { a: 5 }, dirty: true }, registry);
     expect(workspace.getSnapshot()).toMatchObject({ data: { a: 5 }, hasUnsavedChanges: true });
   });
@@ -38,8 +33,8 @@ describe("pushed patches and prepends", () => {
   it.each([
     ["dirty", true, { list: ["new", "old"] }, { list: ["old"] }, true],
     ["server truth", false, { list: ["new", "old"] }, { list: ["new", "old"] }, false],
-  ])("prepends as %s", (_name, dirty, data, baseline, unsaved) => {
-    const { registry, workspace } = openDocument({ list: ["old"] });
+  ])("prepends as %s", async (_name, dirty, data, baseline, unsaved) => {
+    const { registry, workspace } = await openDocument({ list: ["old"] });
     applyWorkspacePrepend(
       { workspaceId: "42", prependKey: "list", prependValue: "new", dirty },
       registry,
@@ -47,8 +42,8 @@ describe("pushed patches and prepends", () => {
     expect(workspace.getSnapshot()).toMatchObject({ data, baseline, hasUnsavedChanges: unsaved });
   });
 
-  it("starts a one-element list when a server-truth prepend finds no list", () => {
-    const { registry, workspace } = openDocument({});
+  it("starts a one-element list when a server-truth prepend finds no list", async () => {
+    const { registry, workspace } = await openDocument({});
     applyWorkspacePrepend(
       { workspaceId: "42", prependKey: "list", prependValue: 1, dirty: false },
       registry,
@@ -59,8 +54,8 @@ describe("pushed patches and prepends", () => {
     });
   });
 
-  it("reports a document that is not open and changes nothing", () => {
-    const { registry, workspace } = openDocument({ a: 1 });
+  it("reports a document that is not open and changes nothing", async () => {
+    const { registry, workspace } = await openDocument({ a: 1 });
     const before = workspace.getSnapshot();
     expect(applyWorkspacePatch({ workspaceId: "7", patch: { a: 2 }, dirty: false }, registry)).toBe(
       false,

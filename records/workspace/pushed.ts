@@ -1,9 +1,9 @@
 // What a pushed patch or prepend does to an open workspace. The realtime
 // channel calls these for `emitWorkspacePatch` and `emitWorkspacePrepend`;
-// after a patch it also calls the document's patch listener and raises
+// after a patch it also calls the document's patch listeners and raises
 // `socket:docPatch` itself, whether or not a workspace was found.
 
-import { workspaceRegistry, type WorkspaceRegistry } from "./registry.ts";
+import type { WorkspaceRegistry } from "./registry.ts";
 import type { DocRecord } from "./types.ts";
 
 export interface PushedPatch {
@@ -27,7 +27,7 @@ export interface PushedPrepend {
  */
 export function applyWorkspacePatch(
   { workspaceId, patch, dirty }: PushedPatch,
-  registry: WorkspaceRegistry = workspaceRegistry,
+  registry: Pick<WorkspaceRegistry, "get">,
 ): boolean {
   const handle = registry.get(String(workspaceId));
   if (!handle) return false;
@@ -43,7 +43,7 @@ export function applyWorkspacePatch(
  */
 export function applyWorkspacePrepend(
   { workspaceId, prependKey, prependValue, dirty }: PushedPrepend,
-  registry: WorkspaceRegistry = workspaceRegistry,
+  registry: Pick<WorkspaceRegistry, "get">,
 ): boolean {
   const handle = registry.get(String(workspaceId));
   if (!handle) return false;

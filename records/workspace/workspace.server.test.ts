@@ -17,7 +17,7 @@ import { createConfigStore } from "../config/configStore.ts";
 import { createPlacementStore } from "../placement/placementStore.ts";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
 import { createWorkspaceRegistry } from "./registry.ts";
-import { createWorkspace, type Workspace } from "./workspace.ts";
+import type { Workspace } from "./workspace.ts";
 
 let server: DemoServer;
 const channels: RealtimeChannel[] = [];
@@ -56,7 +56,7 @@ async function signedInClient() {
       config: createConfigStore({ postFetch }),
       applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, registry),
       applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, registry),
-      docPatchListeners: new Map(),
+      notifyPatch: registry.notifyPatch,
       shellBridge: {},
       raise,
     },
@@ -65,7 +65,7 @@ async function signedInClient() {
   channel.open();
 
   async function open(entity: string, documentId: string): Promise<Workspace> {
-    const workspace = createWorkspace({ entity, documentId, postFetch, registry });
+    const workspace = registry.acquire(entity, documentId, postFetch);
     workspaces.push(workspace);
     workspace.start();
     await waitFor("the record", () => !workspace.getSnapshot().loading);

@@ -1,9 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  createWorkspaceRegistry,
-  readWorkspacePreloads,
-  type WorkspaceRegistry,
-} from "./registry.ts";
 import type { DocRecord } from "./types.ts";
 import { createWorkspace, FETCH_ERROR, SAVE_ERROR, type WorkspaceOptions } from "./workspace.ts";
 
@@ -27,12 +22,10 @@ function deferredPostFetch() {
 const baseline: DocRecord = { _id: "d1", title: "Pump", amount: 5, lines: [{ n: 1 }] };
 
 describe("workspace", () => {
-  let registry: WorkspaceRegistry;
   let log: ReturnType<typeof vi.fn<(prefix: string, error: unknown) => void>>;
 
   beforeEach(() => {
     vi.useFakeTimers();
-    registry = createWorkspaceRegistry();
     log = vi.fn();
   });
   afterEach(() => {
@@ -44,9 +37,8 @@ describe("workspace", () => {
     const workspace = createWorkspace({
       entity: "asset",
       documentId: "d1",
-      preloadedData: structuredClone(baseline),
+      record: { data: structuredClone(baseline) },
       postFetch: requests.postFetch,
-      registry,
       log,
       ...options,
     });
@@ -56,7 +48,7 @@ describe("workspace", () => {
 
   describe("start", () => {
     it("fetches the record, splits off its box config and takes a baseline copy", async () => {
-      const { workspace, calls } = loaded({ preloadedData: null });
+      const { workspace, calls } = loaded({ record: null });
       expect(workspace.getSnapshot()).toMatchObject({ loading: true, data: null });
       expect(calls[0]).toMatchObject({
         path: "api/crudFetch",
@@ -74,22 +66,14 @@ describe("workspace", () => {
       expect(snap.hasUnsavedChanges).toBe(false);
     });
 
-    it("fetches nothing when data was preloaded, even without a box config", () => {
+    it("fetches nothing when the record was given, even without a box config", () => {
       const { workspace, postFetch } = loaded();
       expect(postFetch).not.toHaveBeenCalled();
       expect(workspace.getSnapshot()).toMatchObject({ loading: false, boxConfig: null });
     });
 
-    it("takes the preloaded baseline over the preloaded data, so unsaved edits survive a move", () => {
-      const { workspace } = loaded({
-        preloadedData: { ...baseline, amount: 9 },
-        preloadedInitialData: baseline,
-      });
-      expect(workspace.getSnapshot().hasUnsavedChanges).toBe(true);
-    });
-
     it("shows a temp record as unsaved right after loading", async () => {
-      const { workspace, calls } = loaded({ preloadedData: null });
+      const { workspace, calls } = loaded({ record: null });
       calls[0]?.resolve({ ...baseline, temp: true });
       await vi.waitFor(() => {
         expect(workspace.getSnapshot().hasUnsavedChanges).toBe(true);
@@ -97,7 +81,7 @@ describe("workspace", () => {
     });
 
     it("logs a failed fetch and ends loaded without data", async () => {
-      const { workspace, calls } = loaded({ preloadedData: null });
+      const { workspace, calls } = loaded({ record: null });
       const error = new Error("offline");
       calls[0]?.reject(error);
       await vi.waitFor(() => {
@@ -114,35 +98,12 @@ describe("workspace", () => {
         (c: ReturnType<typeof deferredPostFetch>["calls"]) => c[0]?.reject(new Error("x")),
       ],
     ])("drops %s that arrives after the window closed", async (_name, answer) => {
-      const { workspace, calls } = loaded({ preloadedData: null });
+      const { workspace, calls } = loaded({ record: null });
       workspace.stop();
       answer(calls);
       await vi.advanceTimersByTimeAsync(0);
       expect(workspace.getSnapshot()).toMatchObject({ loading: true, data: null });
       expect(log).not.toHaveBeenCalled();
-    });
-
-    it("is registered under its id while running and removed when stopped", () => {
-      const { workspace } = loaded();
-      expect(registry.get("d1")).toBe(workspace.handle);
-      workspace.stop();
-      expect(registry.get("d1")).toBeUndefined();
-    });
-
-    it("leaves a newer window's registration of the same document when it stops", () => {
-      const { workspace: older } = loaded();
-      const { workspace: newer } = loaded();
-      older.stop();
-      expect(registry.get("d1")).toBe(newer.handle);
-    });
-
-    it("is never registered without a document id", () => {
-      loaded({ documentId: null, readOnly: true });
-      expect(readWorkspacePreloads("d1", registry)).toEqual({
-        data: null,
-        boxConfig: null,
-        initialData: null,
-      });
     });
   });
 
@@ -267,7 +228,7 @@ describe("workspace", () => {
     });
 
     it("changes nothing while no data is loaded", () => {
-      const { workspace } = loaded({ preloadedData: null });
+      const { workspace } = loaded({ record: null });
       workspace.updateField("a", 1);
       workspace.patchData({ a: 1 });
       workspace.updateData({ a: 1 });
@@ -275,13 +236,11 @@ describe("workspace", () => {
       expect(workspace.getSnapshot().data).toBeNull();
     });
 
-    it("lets the registry read the latest edit at once", () => {
+    it("lets its handle read the latest edit at once", () => {
       const { workspace } = loaded();
       workspace.updateField("amount", 6);
-      expect(readWorkspacePreloads("d1", registry)).toMatchObject({
-        data: { amount: 6 },
-        initialData: { amount: 5 },
-      });
+      expect(workspace.handle.getData()).toMatchObject({ amount: 6 });
+      expect(workspace.handle.getInitialData()).toMatchObject({ amount: 5 });
     });
   });
 

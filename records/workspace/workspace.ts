@@ -1,11 +1,10 @@
-// One document window's workspace: the record as shown and edited, its
-// layout configuration, and the baseline the unsaved changes are measured
-// against. A plain store (a snapshot and listeners); the resolver hook only
-// wires it into a window.
+// One open record's workspace: the record as shown and edited, its layout
+// configuration, and the baseline the unsaved changes are measured against.
+// A plain store (a snapshot and listeners); the workspace registry owns the
+// workspaces of records with an id, and useWorkspace wires one into a view.
 
 import { readRecordAnswer, readSavedRecord } from "../decode/record.ts";
 import { deepCopy, hasUnsavedChanges, metaFields, setAtPath, withoutMeta } from "./difference.ts";
-import { workspaceRegistry, type WorkspaceRegistry } from "./registry.ts";
 import type { BoxConfig, DocRecord, UpdateDataOptions, WorkspaceHandle } from "./types.ts";
 
 /** The shortest time the saving state shows, so a quick save is still seen. */
@@ -30,17 +29,21 @@ export interface WorkspaceTimers {
   now: () => number;
 }
 
+/** A record already at hand (a snapshot's), with its layout configuration. */
+export interface GivenRecord {
+  data: DocRecord;
+  boxConfig?: BoxConfig | null | undefined;
+}
+
 export interface WorkspaceOptions {
   entity: string;
-  /** None for read-only windows (snapshots): never registered. */
+  /** None for read-only windows (snapshots). */
   documentId?: string | number | null | undefined;
-  preloadedData?: DocRecord | null | undefined;
-  preloadedBoxConfig?: BoxConfig | null | undefined;
-  preloadedInitialData?: DocRecord | null | undefined;
+  /** Shown as loaded, with itself as the baseline, and never fetched. */
+  record?: GivenRecord | null | undefined;
   /** Read-only windows offer no save. */
   readOnly?: boolean | undefined;
   postFetch: (path: string, body?: unknown) => Promise<unknown>;
-  registry?: WorkspaceRegistry | undefined;
   timers?: WorkspaceTimers | undefined;
   /** The diagnostic log; the console by default. */
   log?: ((prefix: string, error: unknown) => void) | undefined;
@@ -50,11 +53,11 @@ export interface Workspace {
   getSnapshot: () => WorkspaceSnapshot;
   subscribe: (listener: () => void) => () => void;
   /**
-   * Registers the workspace under its document id and fetches the record
-   * unless data was preloaded. May run again after stop (a remount).
+   * Fetches the record unless it was given. May run again after stop (a
+   * remount).
    */
   start: () => void;
-  /** Unregisters; answers of fetches started before are dropped. */
+  /** Answers of fetches started before are dropped. */
   stop: () => void;
   handle: WorkspaceHandle;
   setData: (next: DocRecord | null | ((data: DocRecord | null) => DocRecord | null)) => void;
@@ -83,23 +86,16 @@ function defaultLog(prefix: string, error: unknown) {
 }
 
 export function createWorkspace(options: WorkspaceOptions): Workspace {
-  const registry = options.registry ?? workspaceRegistry;
   const timers = options.timers ?? defaultTimers;
   const log = options.log ?? defaultLog;
-  const preloaded = options.preloadedData ?? null;
+  const given = options.record ?? null;
   const documentId = options.documentId ?? null;
   let postFetch = options.postFetch;
-  const hasId = documentId !== null && documentId !== "";
 
-  let data: DocRecord | null = preloaded;
-  let boxConfig: BoxConfig | null = options.preloadedBoxConfig ?? null;
-  let baseline: DocRecord | null =
-    options.preloadedInitialData != null
-      ? deepCopy(options.preloadedInitialData)
-      : preloaded !== null
-        ? deepCopy(preloaded)
-        : null;
-  let loading = preloaded === null;
+  let data: DocRecord | null = given?.data ?? null;
+  let boxConfig: BoxConfig | null = given?.boxConfig ?? null;
+  let baseline: DocRecord | null = given ? deepCopy(given.data) : null;
+  let loading = given === null;
   let saving = false;
   let version = 0;
   let snapshot = build();
@@ -107,7 +103,6 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
   // Each start opens a new generation; a fetch answers only its own.
   let generation = 0;
   let running = false;
-  let unregister: (() => void) | null = null;
   const listeners = new Set<() => void>();
 
   function build(): WorkspaceSnapshot {
@@ -200,15 +195,12 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
       if (running) return;
       running = true;
       generation += 1;
-      if (hasId) unregister = registry.register(documentId, handle);
-      if (preloaded === null) void fetchRecord(generation);
+      if (given === null) void fetchRecord(generation);
     },
     stop() {
       if (!running) return;
       running = false;
       generation += 1;
-      unregister?.();
-      unregister = null;
     },
     handle,
     setPostFetch(next) {

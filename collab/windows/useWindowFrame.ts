@@ -3,15 +3,9 @@
 // body fills it. The controller is stable for the window's life.
 
 import { useMemo, useState } from "react";
-import {
-  INITIAL_BOX_CONFIG_CTX,
-  INITIAL_SAVE_CTX,
-  type BoxConfigCtx,
-  type SaveCtx,
-  type WindowController,
-} from "./windowController.ts";
+import type { BoxConfigCtx, SaveCtx, WindowController } from "../../records/index.ts";
 
-export interface WindowFrame {
+export interface WindowFrameState {
   controller: WindowController;
   /** Null until the body names the window. */
   title: string | null;
@@ -19,7 +13,23 @@ export interface WindowFrame {
   box: BoxConfigCtx;
 }
 
-export function useWindowFrame(): WindowFrame {
+export const INITIAL_SAVE_CTX: SaveCtx = {
+  hasUnsavedChanges: false,
+  saving: false,
+  inactive: false,
+  temp: true,
+};
+
+export const INITIAL_BOX_CONFIG_CTX: BoxConfigCtx = {
+  headerTitleClass: null,
+  canSave: false,
+  canFiles: false,
+  headerMenu: [],
+  documentId: null,
+  entity: null,
+};
+
+export function useWindowFrame(): WindowFrameState {
   const [title, setTitle] = useState<string | null>(null);
   const [save, setSave] = useState<SaveCtx>(INITIAL_SAVE_CTX);
   const [box, setBox] = useState<BoxConfigCtx>(INITIAL_BOX_CONFIG_CTX);
