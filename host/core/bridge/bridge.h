@@ -1,0 +1,113 @@
+// The command bridge between the page and the host.
+//
+// The page sends one request text per call: {"cmd": "<name>", "args": {...}}.
+// The bridge checks the permission grant for platform commands, decodes the
+// arguments, runs the command on the main thread or the worker pool, and
+// answers exactly once, on the main thread, with either an envelope text
+//   {"value": <JSON answer>}
+//   {"bytesId": <n>}             the bytes come separately through the byte
+//                                channel, as the file numbered n
+//   {"bytes": "/.bytes/<token>"} the page fetches the bytes once, in binary,
+//                                from the app scheme (when no channel is ready)
+// or a plain error text.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bridge/args.h"
+#include "core/bridge/byte_store.h"
+#include "core/bridge/events.h"
+#include "core/bridge/file_commands.h"
+#include "core/bridge/worker_pool.h"
+#include "core/native_support/native_support_state.h"
+#include "core/services/services.h"
+
+namespace vantle {
+
+class Updater;
+
+// Everything a command may use. The pointers outlive the bridge.
+struct Services {
+  WindowControl* window = nullptr;
+  FileDialog* dialog = nullptr;
+  Opener* opener = nullptr;
+  ProcessControl* process = nullptr;
+  EventHub* events = nullptr;
+  ChosenFiles* chosen = nullptr;
+  NativeSupportState* native_support = nullptr;
+  Updater* updater = nullptr;
+};
+
+// A command's answer: a JSON value, a byte array, or a file whose bytes are
+// the answer.
+struct Answer {
+  Json value;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::optional<OpenedFile> file;
+  static Answer of(Json value) { return {std::move(value), std::nullopt, std::nullopt}; }
+  static Answer of_bytes(std::vector<std::uint8_t> bytes) { return {nullptr, std::move(bytes), std::nullopt}; }
+  static Answer of_file(OpenedFile file) { return {nullptr, std::nullopt, std::move(file)}; }
+};
+
+enum class RunsOn { kMainThread, kWorker };
+
+struct Command {
+  std::string name;
+  RunsOn runs_on;
+  // Decodes `args` itself (through decode_args) and runs.
+  std::function<Result<Answer>(const Json& args, Services&)> run;
+};
+
+// The program's nine commands.
+std::vector<Command> program_commands();
+// The platform commands the interface relies on.
+std::vector<Command> platform_commands();
+// The six native-support commands (part of the program's commands).
+std::vector<Command> native_support_commands();
+// The updater's check and download-and-install (part of the platform commands).
+std::vector<Command> updater_commands();
+
+class Bridge {
+ public:
+  using Reply = std::function<void(Result<std::string>)>;
+
+  Bridge(Services services, MainThread& main, WorkerPool& workers, ByteStore& bytes);
+
+  // Main thread. `reply` is called exactly once, on the main thread (possibly
+  // before `call` returns).
+  void call(const std::string& request, Reply reply);
+
+  // Main thread, before the first call. From then on, regular files answered
+  // by commands go to the page through `channel` whenever it is ready; without
+  // a ready channel their bytes are read here and parked in the byte store.
+  // `channel` outlives the bridge.
+  void attach_byte_channel(ByteChannel* channel) { channel_.store(channel); }
+
+ private:
+  // A reply text, and the file to send through the byte channel before it.
+  struct Envelope {
+    Result<std::string> text;
+    std::optional<std::pair<std::uint64_t, UniqueFd>> file;
+  };
+  // Runs the command and wraps its answer; any thread.
+  Envelope run(const Command& command, const Json& args);
+  Envelope envelope(Result<Answer> answer);
+  // Main thread.
+  void finish(Envelope envelope, const Reply& reply);
+
+  Services services_;
+  MainThread& main_;
+  WorkerPool& workers_;
+  ByteStore& bytes_;
+  std::atomic<ByteChannel*> channel_{nullptr};
+  std::atomic<std::uint64_t> next_file_id_{1};
+  std::map<std::string, Command> commands_;
+};
+
+}  // namespace vantle
