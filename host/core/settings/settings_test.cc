@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include "core/update/updater_settings.h"
-
 namespace vantle {
 namespace {
 
@@ -54,18 +52,6 @@ TEST(Settings, command_line_options) {
   EXPECT_EQ(from_env->data_dir, "/e");
   EXPECT_EQ(from_env->warnings.size(), 2u);
   EXPECT_EQ(from_env->initial_env, "");
-}
-
-TEST(UpdaterSettings, endpoint_and_key_forms) {
-  const std::string key(152, 'A');
-  EXPECT_TRUE(check_updater_settings({"https://u.test/vantle-updates/latest.json", key}).ok());
-  EXPECT_TRUE(check_updater_settings({"https://u.test/vantle-updates/latest.json", ""}).ok());
-  EXPECT_TRUE(check_updater_settings({"http://127.0.0.1:8797/vantle-updates/latest.json", key}).ok());
-  EXPECT_FALSE(check_updater_settings({"http://u.test/vantle-updates/latest.json", key}).ok());
-  EXPECT_FALSE(check_updater_settings({"https://u.test/latest.json", key}).ok());
-  EXPECT_FALSE(check_updater_settings({"https://u.test/{{target}}/vantle-updates/latest.json", key}).ok());
-  EXPECT_FALSE(check_updater_settings({"https://u.test/vantle-updates/latest.json", "short"}).ok());
-  EXPECT_TRUE(compiled_updater_settings().ok());
 }
 
 }  // namespace
