@@ -5,122 +5,34 @@
 
 namespace vantle {
 
-namespace {
-
-// Field readers in the decoder's words. A missing required field or a field of
-// the wrong type ends the decoding; optional fields may be absent or null.
-class FieldReader {
- public:
-  explicit FieldReader(const Json& json) : json_(json) {}
-
-  bool object(const char* expected) {
-    if (json_.is_object()) return true;
-    fail("invalid type: " + describe_json(json_) + ", expected " + expected);
-    return false;
-  }
-  std::string text(const char* key) {
-    const Json* v = required(key);
-    if (!v) return {};
-    if (!v->is_string()) return mistyped(key, *v, "a string"), std::string();
-    return v->get<std::string>();
-  }
-  std::optional<std::string> optional_text(const char* key) {
-    const Json* v = optional(key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) return mistyped(key, *v, "a string"), std::nullopt;
-    return v->get<std::string>();
-  }
-  std::optional<std::uint32_t> optional_index(const char* key) {
-    const Json* v = optional(key);
-    if (!v) return std::nullopt;
-    if (!v->is_number_unsigned() && !(v->is_number_integer() && v->get<std::int64_t>() >= 0))
-      return mistyped(key, *v, "u16"), std::nullopt;
-    if (v->get<std::uint64_t>() > 0xffff) return mistyped(key, *v, "u16"), std::nullopt;
-    return v->get<std::uint32_t>();
-  }
-  // Any JSON value, null included, but the key must be there.
-  Json any(const char* key) {
-    const Json* v = required(key);
-    return v ? *v : Json();
-  }
-  const Json* array(const char* key) {
-    const Json* v = required(key);
-    if (!v) return nullptr;
-    if (!v->is_array()) return mistyped(key, *v, "a sequence"), nullptr;
-    return v;
-  }
-
-  void fail(std::string description) {
-    if (!failure_) failure_ = Error(std::move(description));
-  }
-  const std::optional<Error>& failure() const { return failure_; }
-
- private:
-  const Json* required(const char* key) {
-    if (failure_) return nullptr;
-    if (!json_.contains(key)) {
-      fail(std::string("missing field `") + key + "`");
-      return nullptr;
-    }
-    return &json_.at(key);
-  }
-  const Json* optional(const char* key) {
-    if (failure_ || !json_.contains(key) || json_.at(key).is_null()) return nullptr;
-    return &json_.at(key);
-  }
-  void mistyped(const char* key, const Json& v, const char* expected) {
-    fail(std::string("invalid type: ") + describe_json(v) + ", expected " + expected + " for field `" + key + "`");
-  }
-
-  const Json& json_;
-  std::optional<Error> failure_;
-};
-
-template <typename T>
-Result<T> finish(FieldReader& r, T value) {
-  if (r.failure()) return *r.failure();
-  return value;
+NativeIceServer NativeIceServer::decode(ArgReader& r) {
+  NativeIceServer server;
+  server.urls = r.value("urls").value_or(nullptr);
+  server.username = r.optional_text("username");
+  server.credential = r.optional_text("credential");
+  return server;
 }
 
-}  // namespace
-
-Result<NativeSessionConfig> decode_session_config(const Json& json) {
-  FieldReader r(json);
+NativeSessionConfig NativeSessionConfig::decode(ArgReader& r) {
   NativeSessionConfig config;
-  if (!r.object("struct NativeSessionConfig")) return *r.failure();
-  config.session_id = r.text("sessionId");
-  if (const Json* servers = r.array("iceServers")) {
-    for (const Json& entry : *servers) {
-      FieldReader s(entry);
-      if (!s.object("struct NativeIceServer")) return *s.failure();
-      NativeIceServer server;
-      server.urls = s.any("urls");
-      server.username = s.optional_text("username");
-      server.credential = s.optional_text("credential");
-      if (s.failure()) return *s.failure();
-      config.ice_servers.push_back(std::move(server));
-    }
-  }
-  return finish(r, std::move(config));
+  config.session_id = r.text("sessionId").value_or("");
+  config.ice_servers = r.records<NativeIceServer>("iceServers").value_or(std::vector<NativeIceServer>{});
+  return config;
 }
 
-Result<NativeSessionDescription> decode_session_description(const Json& json) {
-  FieldReader r(json);
-  if (!r.object("struct NativeSessionDescription")) return *r.failure();
+NativeSessionDescription NativeSessionDescription::decode(ArgReader& r) {
   NativeSessionDescription d;
-  d.type = r.text("type");
-  d.sdp = r.text("sdp");
-  return finish(r, std::move(d));
+  d.type = r.text("type").value_or("");
+  d.sdp = r.text("sdp").value_or("");
+  return d;
 }
 
-Result<NativeIceCandidate> decode_ice_candidate(const Json& json) {
-  FieldReader r(json);
-  if (!r.object("struct NativeIceCandidate")) return *r.failure();
+NativeIceCandidate NativeIceCandidate::decode(ArgReader& r) {
   NativeIceCandidate c;
-  c.candidate = r.text("candidate");
+  c.candidate = r.text("candidate").value_or("");
   c.sdp_mid = r.optional_text("sdpMid");
-  c.sdp_m_line_index = r.optional_index("sdpMLineIndex");
-  return finish(r, std::move(c));
+  c.sdp_m_line_index = r.optional_u16("sdpMLineIndex");
+  return c;
 }
 
 std::optional<std::string_view> likely_cause_for_stage(std::string_view stage) {

@@ -18,30 +18,33 @@ namespace vantle {
 
 inline constexpr const char* kStreamingUnavailable = "Native support streaming is only available on Windows clients.";
 
-// Argument records, decoded strictly from the page's JSON.
+// Argument records, decoded strictly from the page's JSON (see ArgReader).
 struct NativeIceServer {
+  static constexpr const char* kTypeName = "struct NativeIceServer";
   Json urls;  // a text or a list of texts
   std::optional<std::string> username;
   std::optional<std::string> credential;
+  static NativeIceServer decode(ArgReader& r);
 };
 struct NativeSessionConfig {
+  static constexpr const char* kTypeName = "struct NativeSessionConfig";
   std::string session_id;
   std::vector<NativeIceServer> ice_servers;
+  static NativeSessionConfig decode(ArgReader& r);
 };
 struct NativeSessionDescription {
+  static constexpr const char* kTypeName = "struct NativeSessionDescription";
   std::string type;
   std::string sdp;
+  static NativeSessionDescription decode(ArgReader& r);
 };
 struct NativeIceCandidate {
+  static constexpr const char* kTypeName = "struct NativeIceCandidate";
   std::string candidate;
   std::optional<std::string> sdp_mid;
   std::optional<std::uint32_t> sdp_m_line_index;
+  static NativeIceCandidate decode(ArgReader& r);
 };
-
-// Each fails with the decoder's description (e.g. "missing field `urls`").
-Result<NativeSessionConfig> decode_session_config(const Json& json);
-Result<NativeSessionDescription> decode_session_description(const Json& json);
-Result<NativeIceCandidate> decode_ice_candidate(const Json& json);
 
 // The likely cause of a failure at `stage` (whole text, case-sensitive), or none.
 std::optional<std::string_view> likely_cause_for_stage(std::string_view stage);

@@ -12,18 +12,32 @@ Result<Answer> answer_of(Result<Unit> done) {
   return Answer::of(nullptr);
 }
 
-// A command whose one argument `key` is a record decoded by `decode`.
-template <typename Record, typename Body>
-Command record_command(std::string name, const char* key, Result<Record> (*decode)(const Json&), Body body) {
-  return {name, RunsOn::kWorker, [name, key, decode, body](const Json& args, Services& s) -> Result<Answer> {
-            ArgReader reader(args, name);
-            auto raw = reader.value(key);
-            if (reader.failure()) return *reader.failure();
-            auto record = decode(*raw);
-            if (!record.ok())
-              return Error("invalid args `" + std::string(key) + "` for command `" + name +
-                           "`: " + record.error().message());
-            return body(record.value(), s);
+struct CreateOfferArgs {
+  NativeSessionConfig config;
+  static CreateOfferArgs decode(ArgReader& r) {
+    return {r.record<NativeSessionConfig>("config").value_or(NativeSessionConfig{})};
+  }
+};
+struct SetAnswerArgs {
+  NativeSessionDescription description;
+  static SetAnswerArgs decode(ArgReader& r) {
+    return {r.record<NativeSessionDescription>("description").value_or(NativeSessionDescription{})};
+  }
+};
+struct AddIceCandidateArgs {
+  NativeIceCandidate candidate;
+  static AddIceCandidateArgs decode(ArgReader& r) {
+    return {r.record<NativeIceCandidate>("candidate").value_or(NativeIceCandidate{})};
+  }
+};
+
+// A command whose arguments decode into `Args`.
+template <typename Args, typename Body>
+Command record_command(std::string name, Body body) {
+  return {name, RunsOn::kWorker, [name, body](const Json& json, Services& s) -> Result<Answer> {
+            auto args = decode_args<Args>(json, name);
+            if (!args.ok()) return args.error();
+            return body(args.value(), s);
           }};
 }
 
@@ -38,17 +52,17 @@ std::vector<Command> native_support_commands() {
   std::vector<Command> table;
   table.push_back(plain_command("native_support_available",
                                 [](Services&) -> Result<Answer> { return Answer::of(native_support_available()); }));
-  table.push_back(record_command<NativeSessionConfig>(
-      "native_support_create_offer", "config", decode_session_config,
-      [](const NativeSessionConfig& config, Services& s) -> Result<Answer> {
-        return answer_of(native_support_create_offer(config, *s.native_support, *s.events));
+  table.push_back(record_command<CreateOfferArgs>(
+      "native_support_create_offer", [](const CreateOfferArgs& a, Services& s) -> Result<Answer> {
+        return answer_of(native_support_create_offer(a.config, *s.native_support, *s.events));
       }));
-  table.push_back(record_command<NativeSessionDescription>(
-      "native_support_set_answer", "description", decode_session_description,
-      [](const NativeSessionDescription& d, Services&) { return answer_of(native_support_set_answer(d)); }));
-  table.push_back(record_command<NativeIceCandidate>(
-      "native_support_add_ice_candidate", "candidate", decode_ice_candidate,
-      [](const NativeIceCandidate& c, Services&) { return answer_of(native_support_add_ice_candidate(c)); }));
+  table.push_back(record_command<SetAnswerArgs>("native_support_set_answer", [](const SetAnswerArgs& a, Services&) {
+    return answer_of(native_support_set_answer(a.description));
+  }));
+  table.push_back(record_command<AddIceCandidateArgs>("native_support_add_ice_candidate",
+                                                      [](const AddIceCandidateArgs& a, Services&) {
+                                                        return answer_of(native_support_add_ice_candidate(a.candidate));
+                                                      }));
   table.push_back(plain_command("native_support_save_next_frame",
                                 [](Services&) { return answer_of(native_support_save_next_frame()); }));
   table.push_back(plain_command("native_support_stop",
