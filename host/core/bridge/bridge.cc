@@ -2,14 +2,15 @@
 
 #include <memory>
 
+#include "core/bridge/command_table.h"
+#include "core/bridge/file_commands.h"
 #include "core/bridge/permissions.h"
 
 namespace vantle {
 
 Bridge::Bridge(Services services, MainThread& main, WorkerPool& workers, ByteStore& bytes)
     : services_(services), main_(main), workers_(workers), bytes_(bytes) {
-  for (auto& c : program_commands()) commands_.emplace(c.name, std::move(c));
-  for (auto& c : platform_commands()) commands_.emplace(c.name, std::move(c));
+  for (auto& c : command_table()) commands_.emplace(c.name, std::move(c));
 }
 
 Bridge::Envelope Bridge::envelope(Result<Answer> answer) {

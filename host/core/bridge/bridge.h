@@ -18,65 +18,20 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "core/bridge/args.h"
+#include "core/bridge/byte_channel.h"
 #include "core/bridge/byte_store.h"
-#include "core/bridge/events.h"
-#include "core/bridge/file_commands.h"
+#include "core/bridge/command.h"
 #include "core/bridge/worker_pool.h"
-#include "core/native_support/native_support_state.h"
 #include "core/services/services.h"
 
 namespace vantle {
-
-class Updater;
-
-// Everything a command may use. The pointers outlive the bridge.
-struct Services {
-  WindowControl* window = nullptr;
-  FileDialog* dialog = nullptr;
-  Opener* opener = nullptr;
-  ProcessControl* process = nullptr;
-  EventHub* events = nullptr;
-  ChosenFiles* chosen = nullptr;
-  NativeSupportState* native_support = nullptr;
-  Updater* updater = nullptr;
-};
-
-// A command's answer: a JSON value, a byte array, or a file whose bytes are
-// the answer.
-struct Answer {
-  Json value;
-  std::optional<std::vector<std::uint8_t>> bytes;
-  std::optional<OpenedFile> file;
-  static Answer of(Json value) { return {std::move(value), std::nullopt, std::nullopt}; }
-  static Answer of_bytes(std::vector<std::uint8_t> bytes) { return {nullptr, std::move(bytes), std::nullopt}; }
-  static Answer of_file(OpenedFile file) { return {nullptr, std::nullopt, std::move(file)}; }
-};
-
-enum class RunsOn { kMainThread, kWorker };
-
-struct Command {
-  std::string name;
-  RunsOn runs_on;
-  // Decodes `args` itself (through decode_args) and runs.
-  std::function<Result<Answer>(const Json& args, Services&)> run;
-};
-
-// The program's nine commands.
-std::vector<Command> program_commands();
-// The platform commands the interface relies on.
-std::vector<Command> platform_commands();
-// The six native-support commands (part of the program's commands).
-std::vector<Command> native_support_commands();
-// The updater's check and download-and-install (part of the platform commands).
-std::vector<Command> updater_commands();
 
 class Bridge {
  public:
   using Reply = std::function<void(Result<std::string>)>;
 
+  // Answers the commands of the command table (command_table.h).
   Bridge(Services services, MainThread& main, WorkerPool& workers, ByteStore& bytes);
 
   // Main thread. `reply` is called exactly once, on the main thread (possibly

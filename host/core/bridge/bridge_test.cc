@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
+#include "core/bridge/command_table.h"
+#include "core/bridge/file_commands.h"
+#include "core/bridge/permissions.h"
+#include "core/native_support/native_support_state.h"
 #include "core/services/test_fakes.h"
 
 namespace vantle {
@@ -249,6 +254,15 @@ TEST_F(BridgeTest, process_commands_reach_process_control) {
   // A restart that cannot start the program says so instead of answering success.
   process.restart_failure = "restart failed: /opt/vantle/vantle: Exec format error (os error 8)";
   EXPECT_EQ(error_of({{"cmd", "plugin:process|restart"}}), process.restart_failure);
+}
+
+// A misspelt or repeated name would leave a command unreachable.
+TEST(CommandTable, names_are_unique_and_every_platform_command_is_granted) {
+  std::set<std::string> names;
+  for (const Command& command : command_table()) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+    EXPECT_TRUE(!is_platform_command(command.name) || granted_to_main(command.name)) << command.name;
+  }
 }
 
 }  // namespace

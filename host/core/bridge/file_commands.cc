@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/base/os_error.h"
+#include "core/bridge/command_table.h"
 
 namespace vantle {
 
@@ -83,6 +84,29 @@ Result<std::vector<std::uint8_t>> read_file_bytes(const ReadFileBytesArgs& args,
   auto file = open_chosen_file(args, chosen);
   if (!file.ok()) return file.error();
   return read_to_end(file->fd.get());
+}
+
+namespace {
+
+Result<Answer> pick_files_command(const NoArgs&, Services& s) {
+  return Answer::of(pick_files(*s.dialog, *s.chosen));
+}
+
+Result<Answer> read_file_bytes_command(const ReadFileBytesArgs& args, Services& s) {
+  // Only opened here: the bridge hands the open file to the page, or reads it
+  // when the page cannot take files.
+  auto file = open_chosen_file(args, *s.chosen);
+  if (!file.ok()) return file.error();
+  return Answer::of_file(std::move(file).value());
+}
+
+}  // namespace
+
+std::vector<Command> file_commands() {
+  return {
+      command<NoArgs>("pick_files", RunsOn::kWorker, pick_files_command),
+      command<ReadFileBytesArgs>("read_file_bytes", RunsOn::kWorker, read_file_bytes_command),
+  };
 }
 
 }  // namespace vantle

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/base/unique_fd.h"
 #include "core/bridge/args.h"
+#include "core/bridge/command.h"
 #include "core/services/services.h"
 
 namespace vantle {
@@ -37,14 +37,6 @@ std::vector<std::string> pick_files(FileDialog& dialog, ChosenFiles& chosen);
 struct ReadFileBytesArgs {
   std::string path;
   static ReadFileBytesArgs decode(ArgReader& r) { return {r.text("path").value_or("")}; }
-};
-
-// A chosen file, open for reading.
-struct OpenedFile {
-  UniqueFd fd;
-  // Whether it is a regular file (not a device or pipe), so that its bytes
-  // can be read again from the start by whoever receives the descriptor.
-  bool regular = false;
 };
 
 // Opens a file the user chose, read-only. Fails with "<system text> (os error N)"

@@ -1,16 +1,12 @@
-// Bridge adapters of the six native-support commands: strict decoding of the
-// argument records, then the command itself.
-#include "core/bridge/bridge.h"
+// The six native-support commands: strict decoding of their argument records
+// (native_support.h), then the command itself.
+#include "core/bridge/command.h"
+#include "core/bridge/command_table.h"
 #include "core/native_support/native_support.h"
 
 namespace vantle {
 
 namespace {
-
-Result<Answer> answer_of(Result<Unit> done) {
-  if (!done.ok()) return done.error();
-  return Answer::of(nullptr);
-}
 
 struct CreateOfferArgs {
   NativeSessionConfig config;
@@ -31,43 +27,47 @@ struct AddIceCandidateArgs {
   }
 };
 
-// A command whose arguments decode into `Args`.
-template <typename Args, typename Body>
-Command record_command(std::string name, Body body) {
-  return {name, RunsOn::kWorker, [name, body](const Json& json, Services& s) -> Result<Answer> {
-            auto args = decode_args<Args>(json, name);
-            if (!args.ok()) return args.error();
-            return body(args.value(), s);
-          }};
+Result<Answer> answer_of(Result<Unit> done) {
+  if (!done.ok()) return done.error();
+  return Answer::of(nullptr);
 }
 
-template <typename Body>
-Command plain_command(std::string name, Body body) {
-  return {name, RunsOn::kWorker, [body](const Json&, Services& s) -> Result<Answer> { return body(s); }};
+Result<Answer> available(const NoArgs&, Services&) {
+  return Answer::of(native_support_available());
+}
+
+Result<Answer> create_offer(const CreateOfferArgs& a, Services& s) {
+  return answer_of(native_support_create_offer(a.config, *s.native_support, *s.events));
+}
+
+Result<Answer> set_answer(const SetAnswerArgs& a, Services&) {
+  return answer_of(native_support_set_answer(a.description));
+}
+
+Result<Answer> add_ice_candidate(const AddIceCandidateArgs& a, Services&) {
+  return answer_of(native_support_add_ice_candidate(a.candidate));
+}
+
+Result<Answer> save_next_frame(const NoArgs&, Services&) {
+  return answer_of(native_support_save_next_frame());
+}
+
+Result<Answer> stop(const NoArgs&, Services& s) {
+  return answer_of(native_support_stop(*s.native_support));
 }
 
 }  // namespace
 
 std::vector<Command> native_support_commands() {
-  std::vector<Command> table;
-  table.push_back(plain_command("native_support_available",
-                                [](Services&) -> Result<Answer> { return Answer::of(native_support_available()); }));
-  table.push_back(record_command<CreateOfferArgs>(
-      "native_support_create_offer", [](const CreateOfferArgs& a, Services& s) -> Result<Answer> {
-        return answer_of(native_support_create_offer(a.config, *s.native_support, *s.events));
-      }));
-  table.push_back(record_command<SetAnswerArgs>("native_support_set_answer", [](const SetAnswerArgs& a, Services&) {
-    return answer_of(native_support_set_answer(a.description));
-  }));
-  table.push_back(record_command<AddIceCandidateArgs>("native_support_add_ice_candidate",
-                                                      [](const AddIceCandidateArgs& a, Services&) {
-                                                        return answer_of(native_support_add_ice_candidate(a.candidate));
-                                                      }));
-  table.push_back(plain_command("native_support_save_next_frame",
-                                [](Services&) { return answer_of(native_support_save_next_frame()); }));
-  table.push_back(plain_command("native_support_stop",
-                                [](Services& s) { return answer_of(native_support_stop(*s.native_support)); }));
-  return table;
+  constexpr RunsOn kWorker = RunsOn::kWorker;
+  return {
+      command<NoArgs>("native_support_available", kWorker, available),
+      command<CreateOfferArgs>("native_support_create_offer", kWorker, create_offer),
+      command<SetAnswerArgs>("native_support_set_answer", kWorker, set_answer),
+      command<AddIceCandidateArgs>("native_support_add_ice_candidate", kWorker, add_ice_candidate),
+      command<NoArgs>("native_support_save_next_frame", kWorker, save_next_frame),
+      command<NoArgs>("native_support_stop", kWorker, stop),
+  };
 }
 
 }  // namespace vantle

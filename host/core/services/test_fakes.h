@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bridge/byte_channel.h"
 #include "core/services/services.h"
 
 namespace vantle::testing {
