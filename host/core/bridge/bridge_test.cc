@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/bridge/command_table.h"
+#include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
 #include "core/bridge/permissions.h"
 #include "core/native_support/native_support_state.h"

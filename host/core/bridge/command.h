@@ -9,11 +9,11 @@
 // commands in one function (command_table.h).
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,17 +21,16 @@
 #include "core/base/result.h"
 #include "core/base/unique_fd.h"
 #include "core/bridge/args.h"
-#include "core/bridge/events.h"
 #include "core/services/services.h"
 
 namespace vantle {
 
 class ChosenFiles;
+class EventHub;
 class NativeSupportState;
 class Updater;
 
-// Everything a command may use. The pointers outlive the bridge; a service a
-// program does not have (tests) is null.
+// Everything a command may use. The pointers outlive the bridge.
 struct Services {
   WindowControl* window = nullptr;
   FileDialog* dialog = nullptr;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/bridge/bridge.h"
+#include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
 #include "core/native_support/native_support_state.h"
 #include "core/settings/identity.h"

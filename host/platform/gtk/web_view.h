@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/bridge/bridge.h"
+#include "core/bridge/events.h"
 #include "core/settings/settings.h"
 #include "platform/gtk/gobject_ptr.h"
 
