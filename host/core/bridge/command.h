@@ -9,11 +9,11 @@
 // commands in one function (command_table.h).
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,7 +66,7 @@ enum class RunsOn { kMainThread, kWorker };
 struct Command {
   std::string name;
   RunsOn runs_on;
-  // Decodes the request's arguments and runs; any thread `runs_on` allows.
+  // Decodes the request's arguments and runs the command, on the thread `runs_on` names.
   std::function<Result<Answer>(const Json& args, Services&)> run;
 };
 
@@ -75,11 +75,16 @@ struct NoArgs {
   static NoArgs decode(ArgReader&) { return {}; }
 };
 
+// A function that runs a command over `Args`.
+template <typename Run, typename Args>
+concept CommandFunction = requires(const Run& run, const Args& args, Services& services) {
+  { run(args, services) } -> std::convertible_to<Result<Answer>>;
+};
+
 // The command `name` over `Args`: `run(args, services)` once they decode.
 // `run` is a plain function or a lambda; it is copied into the command.
-template <typename Args, typename Run>
-requires std::is_invocable_r_v < Result<Answer>,
-const Run&, const Args&, Services& > Command command(std::string name, RunsOn runs_on, Run run) {
+template <typename Args, CommandFunction<Args> Run>
+Command command(std::string name, RunsOn runs_on, Run run) {
   return {name, runs_on, [name, run = std::move(run)](const Json& json, Services& services) -> Result<Answer> {
             auto args = decode_args<Args>(json, name);
             if (!args.ok()) return args.error();
