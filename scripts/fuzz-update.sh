@@ -13,9 +13,9 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
        $(pkg-config --cflags libsodium nlohmann_json))
 libs=($(pkg-config --libs libsodium))
 declare -A sources=(
-  [minisign_signature]="host/core/minisign.cc host/core/os_error.cc"
-  [minisign_key]="host/core/minisign.cc host/core/os_error.cc"
-  [update_manifest]="host/core/update_manifest.cc"
+  [minisign_signature]="host/core/update/minisign.cc host/core/base/os_error.cc"
+  [minisign_key]="host/core/update/minisign.cc host/core/base/os_error.cc"
+  [update_manifest]="host/core/update/update_manifest.cc"
 )
 for target in minisign_signature minisign_key update_manifest; do
   echo "=== $target"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/args.h"
-#include "core/file_commands.h"
-#include "core/pdf_export.h"
+#include "core/bridge/args.h"
+#include "core/bridge/file_commands.h"
+#include "core/pdf/pdf_export.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vantle::Json args = vantle::Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/minisign.h"
+#include "core/update/minisign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantle::minisign;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/update_manifest.h"
+#include "core/update/update_manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantle;

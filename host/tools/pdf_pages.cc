@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/pdf_export.h"
+#include "core/pdf/pdf_export.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

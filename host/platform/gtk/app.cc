@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/bridge.h"
-#include "core/identity.h"
-#include "core/native_support_state.h"
-#include "core/settings.h"
-#include "core/updater.h"
-#include "core/updater_settings.h"
+#include "core/bridge/bridge.h"
+#include "core/bridge/events.h"
+#include "core/bridge/file_commands.h"
+#include "core/native_support/native_support_state.h"
+#include "core/settings/identity.h"
+#include "core/settings/settings.h"
+#include "core/update/updater.h"
+#include "core/update/updater_settings.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/drop.h"
 #include "platform/gtk/main_thread.h"

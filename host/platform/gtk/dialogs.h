@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "core/services.h"
+#include "core/services/services.h"
 
 namespace vantle::gtk {
 

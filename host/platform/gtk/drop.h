@@ -7,7 +7,7 @@
 // once the web view fills dataTransfer.files itself.
 #pragma once
 
-#include "core/file_commands.h"
+#include "core/bridge/file_commands.h"
 #include "platform/gtk/web_view.h"
 
 namespace vantle::gtk {

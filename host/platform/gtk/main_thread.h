@@ -1,7 +1,7 @@
 // MainThread over the GLib main loop.
 #pragma once
 
-#include "core/services.h"
+#include "core/services/services.h"
 
 namespace vantle::gtk {
 

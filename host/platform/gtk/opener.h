@@ -1,7 +1,7 @@
 // Opener over GIO's default handlers.
 #pragma once
 
-#include "core/services.h"
+#include "core/services/services.h"
 
 namespace vantle::gtk {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/os_error.h"
+#include "core/base/os_error.h"
 
 namespace vantle::gtk {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services.h"
+#include "core/services/services.h"
 
 namespace vantle::gtk {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/assets.h"
+#include "core/web/assets.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace vantle::gtk {

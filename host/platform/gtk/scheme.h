@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "core/byte_store.h"
+#include "core/bridge/byte_store.h"
 
 namespace vantle::gtk {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "core/identity.h"
-#include "core/link_policy.h"
+#include "core/settings/identity.h"
+#include "core/web/link_policy.h"
 #include "platform/gtk/byte_messages.h"
 #include "platform/gtk/scheme.h"
 #include "platform/gtk/startup_trace.h"

@@ -9,8 +9,9 @@
 #include <atomic>
 #include <memory>
 
-#include "core/bridge.h"
-#include "core/settings.h"
+#include "core/bridge/bridge.h"
+#include "core/bridge/events.h"
+#include "core/settings/settings.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace vantle::gtk {

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "core/services.h"
+#include "core/services/services.h"
 
 namespace vantle::gtk {
 

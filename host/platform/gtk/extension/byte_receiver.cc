@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/os_error.h"
-#include "core/unique_fd.h"
+#include "core/base/os_error.h"
+#include "core/base/unique_fd.h"
 #include "platform/gtk/byte_messages.h"
 #include "platform/gtk/gobject_ptr.h"
 

@@ -1,0 +1,18 @@
+#include "core/base/os_error.h"
+
+#include <cstring>
+
+namespace vantle {
+
+std::string os_error_text(int error_number) {
+  char buffer[256];
+  // GNU strerror_r may return a static string instead of filling the buffer.
+  const char* text = strerror_r(error_number, buffer, sizeof buffer);
+  return std::string(text) + " (os error " + std::to_string(error_number) + ")";
+}
+
+Error os_error(int error_number) {
+  return Error(os_error_text(error_number));
+}
+
+}  // namespace vantle

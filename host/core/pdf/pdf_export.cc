@@ -1,0 +1,70 @@
+#include "core/pdf/pdf_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/base/os_error.h"
+#include "core/base/unique_fd.h"
+#include "core/image/image_decode.h"
+#include "core/pdf/pdf_document.h"
+
+namespace vantle {
+
+std::string safe_file_name(std::string_view title) {
+  std::string safe(title);
+  for (char& c : safe)
+    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '-';
+  return safe;
+}
+
+std::string suggested_pdf_name(std::string_view title) {
+  std::string name = safe_file_name(title);
+  if (!name.ends_with(".pdf")) name += ".pdf";
+  return name;
+}
+
+Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path) {
+  auto document = PdfDocument::create(args.title);
+  if (!document.ok()) return document.error();
+  PdfDocument& pdf = *document.value();
+  if (args.images.empty()) {
+    if (auto added = pdf.add_page(static_cast<const RgbImage*>(nullptr), {}); !added.ok()) return added.error();
+  }
+  for (const auto& encoded : args.images) {
+    // 8-bit RGB PNGs (the report view's pages) keep their compressed rows.
+    if (auto stream = png_rgb_stream(encoded)) {
+      if (!stream->ok()) return stream->error();
+      const PngRgbStream& png = stream->value();
+      const DrawnSize size = drawn_size(png.width, png.height, args.page_width_px, args.page_height_px);
+      if (auto added = pdf.add_page(png, size); !added.ok()) return added.error();
+      continue;
+    }
+    // The decoded samples live only for this iteration.
+    auto image = decode_image_rgb8(encoded);
+    if (!image.ok()) return image.error();
+    const DrawnSize size = drawn_size(image->width, image->height, args.page_width_px, args.page_height_px);
+    if (auto added = pdf.add_page(&image.value(), size); !added.ok()) return added.error();
+  }
+
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.valid()) return os_error(errno);
+  if (auto written = pdf.write_to(file.get()); !written.ok()) return written.error();
+  if (::close(file.release()) != 0) return Error("cannot write the PDF: " + os_error_text(errno));
+  return Unit{};
+}
+
+Result<Json> export_report_pdf(const ExportReportPdfArgs& args, FileDialog& dialog) {
+  SaveFileRequest request;
+  request.title = "Export " + args.title;
+  request.filter_name = "PDF";
+  request.extension = "pdf";
+  request.suggested_name = suggested_pdf_name(args.title);
+  std::optional<std::string> path = dialog.save_file(request);
+  if (!path) return Json(nullptr);
+  if (auto written = write_report_pdf(args, *path); !written.ok()) return written.error();
+  return Json(*path);
+}
+
+}  // namespace vantle

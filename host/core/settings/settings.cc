@@ -1,0 +1,122 @@
+#include "core/settings/settings.h"
+
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+namespace vantle {
+
+namespace {
+
+const char* const kEnvironments[] = {"main", "demo", "local"};
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool is_environment(const std::string& name) {
+  for (const char* known : kEnvironments)
+    if (name == known) return true;
+  return false;
+}
+
+bool truthy(const std::optional<std::string>& value) {
+  return value && (*value == "1" || *value == "true" || *value == "yes");
+}
+
+}  // namespace
+
+Result<std::string> normalize_client_api(const std::string& address) {
+  std::string rest;
+  if (address.rfind("http://", 0) == 0)
+    rest = address.substr(7);
+  else if (address.rfind("https://", 0) == 0)
+    rest = address.substr(8);
+  else
+    return Error("server address must start with http:// or https://: " + address);
+  if (rest.empty() || rest[0] == '/' || rest.find_first_of(" \t\r\n") != std::string::npos)
+    return Error("server address has no host: " + address);
+  std::string result = address;
+  if (result.back() != '/') result.push_back('/');
+  return result;
+}
+
+Result<HostSettings> load_settings(const std::vector<std::string>& args, const EnvLookup& env,
+                                   const std::optional<std::string>& settings_file,
+                                   const std::string& default_data_dir) {
+  HostSettings s;
+  s.data_dir = env("VANTLE_DATA_DIR").value_or(default_data_dir);
+  s.automation = truthy(env("VANTLE_AUTOMATION"));
+  s.dev_server = truthy(env("VANTLE_DEV"));
+
+  if (settings_file) {
+    auto parsed = nlohmann::json::parse(*settings_file, nullptr, false);
+    if (!parsed.is_object()) {
+      s.warnings.push_back("the settings file is not a JSON object; it is ignored");
+    } else {
+      if (parsed.contains("environment")) {
+        const auto& v = parsed["environment"];
+        if (v.is_string() && is_environment(v.get<std::string>()))
+          s.initial_env = v.get<std::string>();
+        else
+          s.warnings.push_back("settings file: environment must be main, demo or local");
+      }
+    }
+    if (parsed.is_object() && parsed.contains("clientApi") && parsed["clientApi"].is_object()) {
+      for (const char* name : kEnvironments) {
+        if (!parsed["clientApi"].contains(name)) continue;
+        const auto& v = parsed["clientApi"][name];
+        auto address = v.is_string() ? normalize_client_api(v.get<std::string>())
+                                     : Result<std::string>(Error("clientApi." + std::string(name) + " is not a text"));
+        if (address.ok())
+          s.client_api[name] = address.value();
+        else
+          s.warnings.push_back("settings file: " + address.error().message());
+      }
+    }
+  }
+  for (const char* name : kEnvironments) {
+    auto value = env("VANTLE_" + upper(name) + "_CLIENT_API");
+    if (!value || value->empty()) continue;
+    auto address = normalize_client_api(*value);
+    if (address.ok())
+      s.client_api[name] = address.value();
+    else
+      s.warnings.push_back("VANTLE_" + upper(name) + "_CLIENT_API: " + address.error().message());
+  }
+
+  if (auto env_name = env("VANTLE_INITIAL_ENV"); env_name && !env_name->empty()) {
+    if (is_environment(*env_name))
+      s.initial_env = *env_name;
+    else
+      s.warnings.push_back("VANTLE_INITIAL_ENV must be main, demo or local");
+  }
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--automation") {
+      s.automation = true;
+    } else if (a == "--dev") {
+      s.dev_server = true;
+    } else if (a == "--data-dir") {
+      if (i + 1 >= args.size()) return Error("--data-dir needs a directory");
+      s.data_dir = args[++i];
+    } else if (a.rfind("--data-dir=", 0) == 0) {
+      s.data_dir = a.substr(11);
+    } else {
+      return Error("unknown option " + a + " (known: --data-dir DIR, --automation, --dev)");
+    }
+  }
+  if (s.data_dir.empty()) return Error("no data directory: set --data-dir or VANTLE_DATA_DIR");
+  return s;
+}
+
+std::string page_config_json(const HostSettings& settings) {
+  nlohmann::json client_api = nlohmann::json::object();
+  for (const auto& [name, address] : settings.client_api) client_api[name] = address;
+  nlohmann::json config{{"clientApi", client_api}};
+  if (!settings.initial_env.empty()) config["env"] = settings.initial_env;
+  return config.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace vantle

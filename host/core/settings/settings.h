@@ -1,0 +1,49 @@
+// Start-up settings of the host, from the command line, the environment and
+// the user's settings file ($XDG_CONFIG_HOME/vantle/settings.json).
+//
+//   --data-dir DIR       VANTLE_DATA_DIR       web view storage (default: the user's data dir + /vantle)
+//   --automation         VANTLE_AUTOMATION=1   allow a WebDriver session to drive the window
+//   --dev                VANTLE_DEV=1          load the interface from the dev server on port 1422
+//   VANTLE_<ENV>_CLIENT_API (ENV = MAIN, DEMO, LOCAL), or "clientApi": {"<env>": "..."} in the
+//   settings file: the server address the sign-in screen starts with for that environment.
+//   VANTLE_INITIAL_ENV, or "environment" in the settings file: the environment a first start
+//   uses (main, demo or local) while none is stored.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/result.h"
+
+namespace vantle {
+
+struct HostSettings {
+  std::string data_dir;
+  bool automation = false;
+  bool dev_server = false;
+  std::map<std::string, std::string> client_api;  // environment name -> base address ending in '/'
+  std::string initial_env;                        // empty: the interface's default (main)
+  std::vector<std::string> warnings;              // settings that were ignored, and why
+};
+
+// Checks an organisation server address: absolute http or https; a missing
+// trailing '/' is added.
+Result<std::string> normalize_client_api(const std::string& address);
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// `settings_file` is the text of the settings file, if there is one. An unknown
+// command-line option is an error; a bad value in the file or environment is
+// skipped with a warning.
+Result<HostSettings> load_settings(const std::vector<std::string>& args, const EnvLookup& env,
+                                   const std::optional<std::string>& settings_file,
+                                   const std::string& default_data_dir);
+
+// The script text that publishes the host's settings to the page
+// (`window.__VANTLE__.config`): a JSON object.
+std::string page_config_json(const HostSettings& settings);
+
+}  // namespace vantle

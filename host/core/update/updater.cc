@@ -1,0 +1,149 @@
+#include "core/update/updater.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/base/os_error.h"
+#include "core/update/minisign.h"
+#include "core/update/staged_file.h"
+#include "core/update/update_archive.h"
+#include "core/update/update_manifest.h"
+
+namespace vantle {
+
+namespace {
+
+// The largest download taken: both files of an archive at their limit, and room for the tar and gzip framing.
+constexpr std::uint64_t kDownloadLimit = 2 * kArchiveEntryLimit + (std::uint64_t{1} << 20);
+
+constexpr std::size_t kManifestLimit = 1 << 20;
+
+Error not_installed(const std::string& why) {
+  return Error("The update was not installed: " + why);
+}
+
+}  // namespace
+
+Updater::Updater(UpdaterSettings settings, std::string current_version, std::string target, std::string executable,
+                 HttpClient& http)
+    : settings_(std::move(settings)),
+      current_version_(std::move(current_version)),
+      target_(std::move(target)),
+      executable_(std::move(executable)),
+      http_(http) {}
+
+Result<std::optional<nlohmann::json>> Updater::check() {
+  if (settings_.pubkey.empty()) return Error("updates are off in this build: no update public key is configured");
+  auto text = http_.fetch_text(settings_.endpoint, kManifestLimit);
+  if (!text.ok()) return text.error();
+  auto manifest = parse_update_manifest(text.value(), target_);
+  if (!manifest.ok()) return manifest.error();
+  auto current = SemanticVersion::parse(current_version_);
+  if (!current.ok()) return current.error();
+  auto offered = SemanticVersion::parse(manifest->version);
+  if (!offered.ok()) return offered.error();
+  if (compare(offered.value(), current.value()) <= 0) return std::optional<nlohmann::json>();
+
+  std::lock_guard lock(mutex_);
+  const std::uint64_t rid = next_rid_++;
+  pending_[rid] = {manifest->version, manifest->url, manifest->signature};
+  nlohmann::json update = {
+      {"rid", rid},
+      {"currentVersion", current_version_},
+      {"version", manifest->version},
+      {"date", manifest->pub_date ? nlohmann::json(*manifest->pub_date) : nlohmann::json(nullptr)},
+      {"body", manifest->notes},
+      {"rawJson", manifest->raw},
+  };
+  return std::optional<nlohmann::json>(std::move(update));
+}
+
+Result<Unit> Updater::download_and_install(std::uint64_t rid, const OnMessage& on_message) {
+  Pending update;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = pending_.find(rid);
+    if (found == pending_.end()) return Error("This update is no longer known; check for updates again");
+    if (installing_) return Error("An update is already being installed");
+    installing_ = true;
+    update = found->second;
+  }
+  // Cleared however the install ends, an exception included.
+  struct Finished {
+    Updater& self;
+    ~Finished() {
+      std::lock_guard lock(self.mutex_);
+      self.installing_ = false;
+    }
+  } finished{*this};
+  auto done = install(update, on_message);
+  if (done.ok()) {
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+  }
+  return done;
+}
+
+void Updater::cancel() {
+  cancelled_ = true;
+}
+
+Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message) {
+  if (cancelled_) return not_installed("the application is quitting");
+  // Everything that can be checked before the download is checked first.
+  auto key = minisign::parse_public_key_base64(settings_.pubkey);
+  if (!key.ok()) return not_installed(key.error().message());
+  auto signature = minisign::parse_signature_base64(update.signature);
+  if (!signature.ok()) return not_installed(signature.error().message());
+  auto verifier = minisign::Verifier::create(key.value(), signature.value());
+  if (!verifier.ok()) return not_installed(verifier.error().message());
+  struct stat current {};
+  if (::stat(executable_.c_str(), &current) != 0)
+    return not_installed("cannot find the application at " + executable_ + ": " + os_error_text(errno));
+  // The download waits beside the executable: the folder is known to be
+  // writable once this succeeds, and the file is removed in every case.
+  auto temp = StagedFile::create(folder_of(executable_));
+  if (!temp.ok()) return not_installed("cannot write beside the application: " + temp.error().message());
+
+  std::optional<std::uint64_t> expected;
+  std::uint64_t received = 0;
+  auto downloaded = http_.download(
+      update.url,
+      [&](std::optional<std::uint64_t> length) {
+        expected = length;
+        nlohmann::json data = nlohmann::json::object();
+        if (length) data["contentLength"] = *length;
+        on_message({{"event", "Started"}, {"data", data}});
+      },
+      [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
+        if (cancelled_) return Error("the application is quitting");
+        // No archive can be larger than its two files at their limit; a feed
+        // that sends more is not filling the disk or memory on our behalf.
+        if (received + size > kDownloadLimit)
+          return Error("the download is larger than any update (" + std::to_string(kDownloadLimit >> 20) + " MiB)");
+        auto written = write_all(temp->fd(), data, size);
+        if (!written.ok()) return Error("cannot write the download: " + written.error().message());
+        verifier->update(data, size);
+        received += size;
+        on_message({{"event", "Progress"}, {"data", {{"chunkLength", size}}}});
+        return Unit{};
+      });
+  if (!downloaded.ok()) return not_installed(downloaded.error().message());
+  if (expected && received != *expected)
+    return not_installed("the download ended early (" + std::to_string(received) + " of " + std::to_string(*expected) +
+                         " bytes)");
+  on_message({{"event", "Finished"}});
+
+  // Nothing of the archive is looked at before its signature holds.
+  auto verified = verifier->finish();
+  if (!verified.ok()) return not_installed(verified.error().message());
+  if (::lseek(temp->fd(), 0, SEEK_SET) != 0) return not_installed("cannot read the download: " + os_error_text(errno));
+  auto installed = install_update_archive(temp->fd(), executable_);
+  if (!installed.ok()) return not_installed(installed.error().message());
+  return Unit{};
+}
+
+}  // namespace vantle

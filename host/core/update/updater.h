@@ -1,0 +1,69 @@
+// The self-updater: looks for a newer release in the update feed, downloads
+// its archive, checks the archive's minisign signature against the configured
+// key, and only then unpacks it over the running program (update_archive.h:
+// the executable and its web process extension, each renamed into place).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "core/base/result.h"
+#include "core/update/http_client.h"
+#include "core/update/update_manifest.h"
+#include "core/update/updater_settings.h"
+
+namespace vantle {
+
+class Updater {
+ public:
+  // `executable` is the file that an install replaces (the running program);
+  // the extension it replaces sits in the `web-extension` folder beside it.
+  Updater(UpdaterSettings settings, std::string current_version, std::string target, std::string executable,
+          HttpClient& http);
+
+  // Fetches the manifest. Answers none when its version is not newer than
+  // ours, else the update object the page holds:
+  //   {rid, currentVersion, version, date, body, rawJson}
+  // Fails when the feed cannot be read or the manifest has no usable entry.
+  // Blocks; any thread.
+  Result<std::optional<nlohmann::json>> check();
+
+  // Downloads the update `rid` named by a check, reporting progress through
+  // `on_message` ({"event": "Started" | "Progress" | "Finished", "data": {...}}),
+  // verifies it and installs it. Installs nothing when anything fails.
+  // Blocks; any thread; one install at a time.
+  using OnMessage = std::function<void(const nlohmann::json&)>;
+  Result<Unit> download_and_install(std::uint64_t rid, const OnMessage& on_message);
+
+  // Stops a download in progress at its next chunk (it then installs nothing)
+  // and refuses new ones: the application is quitting. Any thread.
+  void cancel();
+
+ private:
+  struct Pending {
+    std::string version;
+    std::string url;
+    std::string signature;
+  };
+  Result<Unit> install(const Pending& update, const OnMessage& on_message);
+
+  UpdaterSettings settings_;
+  std::string current_version_;
+  std::string target_;
+  std::string executable_;
+  HttpClient& http_;
+
+  std::mutex mutex_;
+  std::uint64_t next_rid_ = 1;
+  std::map<std::uint64_t, Pending> pending_;
+  bool installing_ = false;
+  std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace vantle
