@@ -9,6 +9,7 @@ export default tseslint.config(
   {
     ignores: [
       "*",
+      "!app/",
       "!client/",
       "!records/",
       "!collab/",
@@ -21,7 +22,7 @@ export default tseslint.config(
     ],
   },
   {
-    files: ["{client,records,collab,intake,support,assets}/**/*.{ts,tsx}"],
+    files: ["{app,client,records,collab,intake,support,assets}/**/*.{ts,tsx}"],
     extends: [js.configs.recommended, ...tseslint.configs.strictTypeChecked],
     languageOptions: {
       globals: globals.browser,

@@ -5,10 +5,10 @@
 
 import { useState } from "react";
 import { AdminConfigProvider } from "../../records/config/AdminConfigProvider.tsx";
-import type { AppMode, ClientStorage } from "../storage/index.ts";
-import { ToastStrip } from "../toast/ToastStrip.tsx";
-import { MenuDropdown } from "../ui/MenuDropdown.tsx";
-import { useDragRegion } from "../ui/useDragRegion.ts";
+import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
+import { ToastStrip } from "../../client/toast/ToastStrip.tsx";
+import { MenuDropdown } from "../../client/ui/MenuDropdown.tsx";
+import { useDragRegion } from "../../client/ui/useDragRegion.ts";
 import { ADMIN_MENU, adminRouteTitle, readAdminRoute, storeAdminRoute } from "./adminRoute.ts";
 import type { LookSettings } from "./lookSettings.ts";
 import { LogoButton } from "./Logo.tsx";

@@ -6,13 +6,13 @@ import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
 import { createPlacementStore } from "../../records/placement/placementStore.ts";
-import { SignInProvider } from "../auth/SignInProvider.tsx";
-import { createSignInState } from "../auth/signInState.ts";
-import { shellBridge } from "../shell-bridge/index.ts";
-import { createClientStorage, memoryStore, type AppMode } from "../storage/index.ts";
-import { ToastProvider } from "../toast/ToastProvider.tsx";
+import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
+import { createSignInState } from "../../client/auth/signInState.ts";
+import { shellBridge } from "../../client/shell-bridge/index.ts";
+import { createClientStorage, memoryStore, type AppMode } from "../../client/storage/index.ts";
+import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 import { Shell } from "./Shell.tsx";
-import { mountRoot } from "../testing/reactRoot.ts";
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   const storage = createClientStorage(() => memoryStore(stored));

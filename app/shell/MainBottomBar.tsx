@@ -8,7 +8,7 @@ import {
   useWorkSpaceActions,
   useWorkSpaceState,
 } from "../../records/placement/WorkSpaceProvider.tsx";
-import { useDragRegion } from "../ui/useDragRegion.ts";
+import { useDragRegion } from "../../client/ui/useDragRegion.ts";
 import { counterButtons, toggleList, type CounterList } from "./bars.ts";
 
 function MinimizedWindows() {

@@ -1,12 +1,12 @@
 import { useCallback, useState } from "react";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
-import { useSignIn } from "../auth/SignInProvider.tsx";
-import { RealtimeProvider } from "../realtime/RealtimeProvider.tsx";
+import { useSignIn } from "../../client/auth/SignInProvider.tsx";
+import { RealtimeProvider } from "../../client/realtime/RealtimeProvider.tsx";
 import { Shell } from "../shell/Shell.tsx";
-import { SignInScreen } from "../signin/SignInScreen.tsx";
-import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
-import { ToastProvider } from "../toast/ToastProvider.tsx";
+import { SignInScreen } from "../../client/signin/SignInScreen.tsx";
+import { clientStorage, type AppMode, type ClientStorage } from "../../client/storage/index.ts";
+import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 
 /**
  * The app mode of the signed-in client: read from storage when the signed-in
