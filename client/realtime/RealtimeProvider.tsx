@@ -24,6 +24,7 @@ import {
   windowOnline,
 } from "./browserSources.ts";
 import { createRealtimeChannel, type ChannelDeps, type ConnectionStatus } from "./channel.ts";
+import { pushedEvents } from "../../app/realtime/dispatch.ts";
 
 export interface RealtimeValue {
   connectionStatus: ConnectionStatus;
@@ -51,14 +52,18 @@ export function RealtimeProvider({
       timers: browserTimers,
       visibility: documentVisibility,
       online: windowOnline,
-      targets: {
-        config,
-        applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed),
-        applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed),
-        docPatchListeners,
-        shellBridge,
-        raise: raiseWindowEvent,
-      },
+      handlers: (signOut) =>
+        pushedEvents(
+          {
+            config,
+            applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed),
+            applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed),
+            docPatchListeners,
+            shellBridge,
+            raise: raiseWindowEvent,
+          },
+          signOut,
+        ),
       ...deps,
     }),
   );
