@@ -1,10 +1,10 @@
-// The administration shell: its own configuration with the administration
-// request surface, a top bar with the fixed menu of administration views, the
-// current view between the bars and an empty bottom bar. The route is read
-// from storage each time the shell is shown and stored on every navigation.
+// The administration shell: a top bar with the fixed menu of administration
+// views, the current view between the bars and an empty bottom bar. Its
+// configuration (the administration request surface) is the session's. The
+// route is read from storage each time the shell is shown and stored on
+// every navigation.
 
 import { useState } from "react";
-import { AdminConfigProvider } from "../../records/config/AdminConfigProvider.tsx";
 import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
 import { ToastStrip } from "../../client/toast/ToastStrip.tsx";
 import { MenuDropdown } from "../../client/ui/MenuDropdown.tsx";
@@ -37,47 +37,45 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
   const [settingsOpen, setSettingsOpen] = useState(false);
 
   return (
-    <AdminConfigProvider storage={storage}>
-      <div className="window-shell" data-testid="signed-in" data-mode="admin">
-        <div className="bar bar--top" {...drag}>
-          <div className="bar__group">
-            <LogoButton
-              onClick={() => {
-                setSettingsOpen(true);
-              }}
-            />
-            <MenuDropdown
-              label={adminRouteTitle(route)}
-              sections={ADMIN_MENU}
-              activeId={route}
-              onChoose={(next) => {
-                setRoute(next);
-                storeAdminRoute(storage, next);
-              }}
-            />
-          </div>
-          <div className="bar__spacer" />
-          <WindowControls storage={storage} />
-        </div>
-        {settingsOpen && (
-          <UpdatingSettingsOverlay
-            onClose={() => {
-              setSettingsOpen(false);
+    <div className="window-shell" data-testid="signed-in" data-mode="admin">
+      <div className="bar bar--top" {...drag}>
+        <div className="bar__group">
+          <LogoButton
+            onClick={() => {
+              setSettingsOpen(true);
             }}
-            look={look}
-            storage={storage}
-            appMode={appMode}
-            setAppMode={setAppMode}
           />
-        )}
-        {route === "modeling" ? (
-          <ViewPlaceholder title="Modeling" />
-        ) : (
-          <ViewPlaceholder title="System" />
-        )}
-        <div className="bar bar--bottom" {...drag} />
-        <ToastStrip />
+          <MenuDropdown
+            label={adminRouteTitle(route)}
+            sections={ADMIN_MENU}
+            activeId={route}
+            onChoose={(next) => {
+              setRoute(next);
+              storeAdminRoute(storage, next);
+            }}
+          />
+        </div>
+        <div className="bar__spacer" />
+        <WindowControls storage={storage} />
       </div>
-    </AdminConfigProvider>
+      {settingsOpen && (
+        <UpdatingSettingsOverlay
+          onClose={() => {
+            setSettingsOpen(false);
+          }}
+          look={look}
+          storage={storage}
+          appMode={appMode}
+          setAppMode={setAppMode}
+        />
+      )}
+      {route === "modeling" ? (
+        <ViewPlaceholder title="Modeling" />
+      ) : (
+        <ViewPlaceholder title="System" />
+      )}
+      <div className="bar bar--bottom" {...drag} />
+      <ToastStrip />
+    </div>
   );
 }

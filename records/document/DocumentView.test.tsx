@@ -1,9 +1,11 @@
 // @vitest-environment happy-dom
 
-import { act } from "react";
+import { act, type ReactNode } from "react";
 import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
+import { WorkspaceRegistryProvider } from "../placement/WorkSpaceProvider.tsx";
+import { createWorkspaceRegistry, type WorkspaceRegistry } from "../workspace/registry.ts";
 import type { DocRecord } from "../workspace/types.ts";
 import { COMPILE_ERROR } from "./calculations.ts";
 import { DocumentView, type DocumentViewProps } from "./DocumentView.tsx";
@@ -12,9 +14,16 @@ import type { BoxConfigCtx, SaveCtx, WindowController } from "./windowController
 
 let container: HTMLDivElement;
 let root: Root;
+let registry: WorkspaceRegistry;
 beforeEach(() => {
   ({ container, root } = mountRoot());
+  registry = createWorkspaceRegistry();
 });
+
+/** Draws the node under the test's workspace registry. */
+function show(node: ReactNode) {
+  root.render(<WorkspaceRegistryProvider registry={registry}>{node}</WorkspaceRegistryProvider>);
+}
 
 const SCHEMA = {
   sections: [
@@ -84,7 +93,7 @@ async function render({ record = RECORD, schema = SCHEMA, props = {} }: Setup = 
     />
   );
   await act(async () => {
-    root.render(view({}));
+    show(view({}));
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
   await settle();
@@ -97,7 +106,7 @@ async function render({ record = RECORD, schema = SCHEMA, props = {} }: Setup = 
     lastSave: () => saveCtx[saveCtx.length - 1],
     rerender: async (extra: Partial<DocumentViewProps>) => {
       await act(async () => {
-        root.render(view(extra));
+        show(view(extra));
         await Promise.resolve();
       });
     },
@@ -131,7 +140,7 @@ describe("DocumentView", () => {
     let answer: (value: unknown) => void = () => undefined;
     const postFetch = vi.fn(() => new Promise((resolve) => (answer = resolve)));
     await act(async () => {
-      root.render(<DocumentView entity="company" documentId="7" postFetch={postFetch} />);
+      show(<DocumentView entity="company" documentId="7" postFetch={postFetch} />);
       await Promise.resolve();
     });
     expect($(".sw-loading")?.textContent).toBe("Loading…");
@@ -149,9 +158,7 @@ describe("DocumentView", () => {
     const postFetch = vi.fn(() => Promise.reject(new Error("offline")));
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
     await act(async () => {
-      root.render(
-        <DocumentView entity="company" documentId="7" postFetch={postFetch} log={vi.fn()} />,
-      );
+      show(<DocumentView entity="company" documentId="7" postFetch={postFetch} log={vi.fn()} />);
       await new Promise((resolve) => setTimeout(resolve, 0));
     });
     expect($(".sw-loading")?.textContent).toBe("Failed to load document.");

@@ -6,6 +6,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
+import { useWorkspaceRegistry } from "../placement/WorkSpaceProvider.tsx";
 import type { BoxConfig, DocRecord } from "../workspace/types.ts";
 import { useWorkSpaceResolver } from "../workspace/WorkSpaceResolver.ts";
 import {
@@ -78,6 +79,7 @@ export function DocumentView(props: DocumentViewProps) {
   const documentId = props.documentId ?? null;
   const log = props.log ?? consoleLog;
   const globalSelects = props.globalSelects ?? NO_SELECTS;
+  const registry = useWorkspaceRegistry();
   const workspace = useWorkSpaceResolver({
     entity,
     documentId,
@@ -86,6 +88,7 @@ export function DocumentView(props: DocumentViewProps) {
     preloadedInitialData: props.preloadedInitialData,
     readOnly,
     postFetch: props.postFetch,
+    registry,
   });
   const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData, saveRef } =
     workspace;

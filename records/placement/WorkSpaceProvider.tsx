@@ -1,76 +1,52 @@
-// Window placement in the view tree: creates the placement store once,
-// hands views its operations and state, follows pointer presses for where
-// new windows appear, and publishes the openers on the shell bridge while
-// it exists. The rules live in placementStore.ts.
+// Window placement in the view tree: the provider injects the signed-in
+// session's placement store and workspace registry; views take the
+// placement's operations and state, and document views the registry their
+// workspaces register in. The rules live in placementStore.ts.
 
-import {
-  createContext,
-  useContext,
-  useEffect,
-  useMemo,
-  useState,
-  useSyncExternalStore,
-  type ReactNode,
-} from "react";
-import { shellBridge, type OpenBox, type ShellBridge } from "../../client/shell-bridge/index.ts";
-import {
-  createPlacementStore,
-  type PlacementActions,
-  type PlacementStore,
-} from "./placementStore.ts";
+import { createContext, useContext, useMemo, useSyncExternalStore, type ReactNode } from "react";
+import type { OpenBox } from "../../client/shell-bridge/index.ts";
+import type { WorkspaceRegistry } from "../workspace/registry.ts";
+import type { PlacementActions, PlacementStore } from "./placementStore.ts";
 import type { PlacementState } from "./types.ts";
 
 const StoreContext = createContext<PlacementStore | null>(null);
 const ActionsContext = createContext<PlacementActions | null>(null);
+const RegistryContext = createContext<WorkspaceRegistry | null>(null);
 
 export function WorkSpaceProvider({
   children,
-  store: given,
-  bridge = shellBridge,
+  store,
+  registry,
 }: {
   children: ReactNode;
-  /** A prepared store (tests); by default one over local storage and the registry. */
-  store?: PlacementStore;
-  bridge?: ShellBridge;
+  store: PlacementStore;
+  registry: WorkspaceRegistry;
 }) {
-  const [store] = useState<PlacementStore>(
-    () => given ?? createPlacementStore({ postFetch: () => bridge.postFetch }),
-  );
-
-  useEffect(
-    () => () => {
-      store.dispose();
-    },
-    [store],
-  );
-
-  useEffect(() => {
-    const { actions } = store;
-    return bridge.publish({
-      openBox: actions.openBox,
-      openReport: actions.openReport,
-      openSnapshotWindow: actions.openSnapshotWindow,
-      openLiveSnapshotWindow: actions.openLiveSnapshotWindow,
-      minimizeWindow: actions.minimizeFloat,
-    });
-  }, [store, bridge]);
-
-  useEffect(() => {
-    const onPointerDown = (event: PointerEvent) => {
-      store.actions.notePointer(event.clientX, event.clientY);
-    };
-    // Capture, so presses that views stop still count.
-    window.addEventListener("pointerdown", onPointerDown, true);
-    return () => {
-      window.removeEventListener("pointerdown", onPointerDown, true);
-    };
-  }, [store]);
-
   return (
     <StoreContext.Provider value={store}>
-      <ActionsContext.Provider value={store.actions}>{children}</ActionsContext.Provider>
+      <ActionsContext.Provider value={store.actions}>
+        <WorkspaceRegistryProvider registry={registry}>{children}</WorkspaceRegistryProvider>
+      </ActionsContext.Provider>
     </StoreContext.Provider>
   );
+}
+
+/** Injects only the workspace registry (a document view shown outside window placement). */
+export function WorkspaceRegistryProvider({
+  children,
+  registry,
+}: {
+  children: ReactNode;
+  registry: WorkspaceRegistry;
+}) {
+  return <RegistryContext.Provider value={registry}>{children}</RegistryContext.Provider>;
+}
+
+/** The registry the open documents' workspaces register in. */
+export function useWorkspaceRegistry(): WorkspaceRegistry {
+  const registry = useContext(RegistryContext);
+  if (!registry) throw new Error("useWorkspaceRegistry must be inside <WorkSpaceProvider>");
+  return registry;
 }
 
 /**

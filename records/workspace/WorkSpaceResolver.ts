@@ -18,6 +18,7 @@ export interface WorkSpaceResolverInputs extends Pick<
   | "preloadedInitialData"
   | "readOnly"
   | "postFetch"
+  | "registry"
 > {
   /** For the window's actions, which come with document actions. */
   openBox?: OpenBox | undefined;
@@ -45,6 +46,7 @@ function create(given: WorkSpaceResolverInputs): Workspace {
     preloadedInitialData: given.preloadedInitialData,
     readOnly: given.readOnly,
     postFetch: given.postFetch,
+    registry: given.registry,
   });
 }
 
