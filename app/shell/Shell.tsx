@@ -6,7 +6,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import { useConfigSelector, useConfigStore } from "../../records/config/ConfigProvider.tsx";
-import { WindowLayer } from "../../collab/windows/WindowLayer.tsx";
+import { WindowLayer } from "../../collab/index.ts";
 import { LookupView } from "../../records/lookup/LookupView.tsx";
 import { clientStorage, type AppMode, type ClientStorage } from "../../client/storage/index.ts";
 import { ToastStrip } from "../../client/toast/ToastStrip.tsx";

@@ -5,15 +5,15 @@
 // pointer moves and are kept on release.
 
 import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { SaveButton } from "../../records/document/SaveButton.tsx";
-import { useWindowFrame } from "../../records/document/useWindowFrame.ts";
-import { WindowDocument } from "../../records/document/WindowDocument.tsx";
-import type { FloatWindow } from "../../records/placement/types.ts";
-import type { DocRecord } from "../../records/workspace/types.ts";
 import {
+  SaveButton,
+  useWindowFrame,
   useWorkSpaceActions,
   useWorkSpaceState,
-} from "../../records/placement/WorkSpaceProvider.tsx";
+  WindowDocument,
+  type DocRecord,
+  type FloatWindow,
+} from "../../records/index.ts";
 import {
   clipButtons,
   dragTo,

@@ -8,14 +8,14 @@ import { createSignInState } from "../../client/auth/signInState.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 import { createToastStore } from "../../client/toast/toastStore.ts";
-import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
-import { createConfigStore } from "../../records/config/configStore.ts";
 import {
+  ConfigProvider,
+  createConfigStore,
   createPlacementStore,
+  createWorkspaceRegistry,
+  WorkSpaceProvider,
   type PlacementStore,
-} from "../../records/placement/placementStore.ts";
-import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
-import { createWorkspaceRegistry } from "../../records/workspace/registry.ts";
+} from "../../records/index.ts";
 import { WindowLayer } from "./WindowLayer.tsx";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
 

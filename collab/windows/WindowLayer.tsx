@@ -2,7 +2,7 @@
 // floating record that is not minimised, in list order. The layer itself lets
 // the pointer through; only its windows take input.
 
-import { useWorkSpaceState } from "../../records/placement/WorkSpaceProvider.tsx";
+import { useWorkSpaceState } from "../../records/index.ts";
 import { FloatingWindow } from "./FloatingWindow.tsx";
 import "./windows.css";
 

@@ -2,7 +2,7 @@
 // the limits a header drag and a resize hold a window within, and which clip
 // buttons a window offers for the dock capacity.
 
-import type { DockSide, FloatWindow, WindowPosition } from "../../records/placement/types.ts";
+import type { DockSide, FloatWindow, WindowPosition } from "../../records/index.ts";
 
 export interface Size {
   w: number;
