@@ -7,7 +7,7 @@ import react from "@vitejs/plugin-react";
 export default defineConfig({
   plugins: [react()],
   test: {
-    include: ["{client,records,collab,intake,support}/**/*.test.{ts,tsx}"],
+    include: ["{app,client,records,collab,intake,support}/**/*.test.{ts,tsx}"],
     exclude: ["**/node_modules/**", "build/**", "server/**", "tests/**"],
     environment: "node",
     restoreMocks: true,

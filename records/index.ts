@@ -1,11 +1,17 @@
-// The entry of the records subsystem for the others. The window frame
-// (collab) enters here, and the lookup's docks (records/lookup) enter collab:
-// nothing exported here may import records/lookup, or the two would import
-// each other.
+// The records subsystem as other subsystems see it: everything they may
+// import from records/ is exported here. Modules inside records/ import each
+// other directly, never through this file; app/ may import any module (a
+// heavy view it loads with import() must stay out of this file, or every
+// importer would carry it on the first screen). The window frame (collab)
+// enters here, and the lookup's docks (records/lookup) enter collab: nothing
+// exported here may import records/lookup, or the two would import each other.
 
+export { ConfigProvider } from "./config/ConfigProvider.tsx";
+export { createConfigStore } from "./config/configStore.ts";
+export { windowTitle } from "./decode/recordTitle.ts";
 export type { BoxConfigCtx, SaveCtx, WindowController } from "./document/windowController.ts";
 export { WindowDocument } from "./document/WindowDocument.tsx";
-export { windowTitle } from "./decode/recordTitle.ts";
+export { createPlacementStore, type PlacementStore } from "./placement/placementStore.ts";
 export type {
   DockCapacity,
   DockEntry,
@@ -13,8 +19,13 @@ export type {
   FloatWindow,
   WindowPosition,
 } from "./placement/types.ts";
-export { useWorkSpaceActions, useWorkSpaceState } from "./placement/WorkSpaceProvider.tsx";
+export {
+  useWorkSpaceActions,
+  useWorkSpaceState,
+  WorkSpaceProvider,
+} from "./placement/WorkSpaceProvider.tsx";
 export { createWorkspaceRegistry, type WorkspaceRegistry } from "./workspace/registry.ts";
+export type { DocRecord } from "./workspace/types.ts";
 export {
   useWorkspaceRegistry,
   WorkspaceRegistryProvider,

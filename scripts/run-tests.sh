@@ -17,6 +17,7 @@ step() {  # step <name> <command...>: runs a suite; a suite that fails to produc
 step host ctest --test-dir build/host --output-on-failure --output-junit "$PWD/$results/host.xml"
 step interface-static bash -c 'npx prettier --check . >/dev/null && npx tsc --noEmit -p tsconfig.json && npx eslint .'
 step interface npx vitest run --reporter=default --reporter=json --outputFile="$PWD/$results/interface.json"
+step first-screen node scripts/first-screen-budget.mjs build/ui
 step server bash -c "cd server && npx tsc --noEmit -p . && npx vitest run --reporter=default --reporter=json --outputFile=../$results/server.json"
 step e2e-static npx tsc --noEmit -p tests/e2e
 step e2e npx vitest run --config tests/e2e/vitest.config.ts --reporter=default --reporter=json --outputFile="$PWD/$results/e2e.json"

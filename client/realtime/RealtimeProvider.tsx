@@ -1,74 +1,25 @@
-// The realtime channel in the view tree: created once inside the session
-// configuration (whose counters, marks and rows it writes), opened when the
-// provider mounts and closed when it goes. Views beneath read the connection
-// status and may ask for a reconnect.
+// The realtime channel in the view tree: the provider injects the signed-in
+// session's channel (opened and closed by the session, not by the view
+// tree); views beneath read the connection status and may ask for a
+// reconnect.
 
-import {
-  createContext,
-  useContext,
-  useEffect,
-  useState,
-  useSyncExternalStore,
-  type ReactNode,
-} from "react";
-import { useConfigStore } from "../../records/config/ConfigProvider.tsx";
-import { applyWorkspacePatch, applyWorkspacePrepend } from "../../records/workspace/pushed.ts";
-import { useWorkspaceRegistry } from "../../records/workspace/WorkspaceRegistryProvider.tsx";
-import { shellBridge } from "../shell-bridge/index.ts";
-import { clientStorage } from "../storage/index.ts";
-import {
-  browserTimers,
-  connectSocketIo,
-  documentVisibility,
-  raiseWindowEvent,
-  windowOnline,
-} from "./browserSources.ts";
-import { createRealtimeChannel, type ChannelDeps, type ConnectionStatus } from "./channel.ts";
+import { createContext, useContext, useSyncExternalStore, type ReactNode } from "react";
+import type { ConnectionStatus, RealtimeChannel } from "./channel.ts";
 
 export interface RealtimeValue {
   connectionStatus: ConnectionStatus;
   reconnect: () => void;
 }
 
-const RealtimeContext = createContext<ReturnType<typeof createRealtimeChannel> | null>(null);
+const RealtimeContext = createContext<RealtimeChannel | null>(null);
 
 export function RealtimeProvider({
   children,
-  deps,
+  channel,
 }: {
   children: ReactNode;
-  /** Replacements of the browser's effect sources (tests). */
-  deps?: Partial<ChannelDeps>;
+  channel: RealtimeChannel;
 }) {
-  const config = useConfigStore();
-  const workspaces = useWorkspaceRegistry();
-  const [channel] = useState(() =>
-    createRealtimeChannel({
-      connect: connectSocketIo,
-      storage: clientStorage,
-      reload: () => {
-        window.location.reload();
-      },
-      timers: browserTimers,
-      visibility: documentVisibility,
-      online: windowOnline,
-      targets: {
-        config,
-        applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, workspaces),
-        applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, workspaces),
-        notifyPatch: workspaces.notifyPatch,
-        shellBridge,
-        raise: raiseWindowEvent,
-      },
-      ...deps,
-    }),
-  );
-  useEffect(() => {
-    channel.open();
-    return () => {
-      channel.close();
-    };
-  }, [channel]);
   return <RealtimeContext.Provider value={channel}>{children}</RealtimeContext.Provider>;
 }
 

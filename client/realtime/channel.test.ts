@@ -1,45 +1,22 @@
-import { describe, expect, it, vi } from "vitest";
-import { createClientStorage, memoryStore } from "../storage/index.ts";
-import { createRealtimeChannel, INVALID_TOKEN_MESSAGE, type ConnectionStatus } from "./channel.ts";
-import { FakeSocket, manualTimers, recordingTargets, switchableSources } from "./testing.ts";
+import { describe, expect, it } from "vitest";
+import { INVALID_TOKEN_MESSAGE } from "./channel.ts";
+import { openedChannel, SIGNED_IN } from "./testing.ts";
 
-const SIGNED_IN = {
-  systemEnv: "demo",
-  demoClientApi: "https://org.example.com/",
-  demoAccessToken: "tok-1",
-};
-
+/** A channel whose handlers record the events they get; `emitFailing` throws, `emitSignOut` signs out. */
 function setup(stored: Record<string, string> = SIGNED_IN) {
-  const store = memoryStore(stored);
-  const sockets: FakeSocket[] = [];
-  const clock = manualTimers();
-  const sources = switchableSources();
-  const recorded = recordingTargets();
-  const reload = vi.fn();
-  const log = vi.fn();
-  const channel = createRealtimeChannel({
-    connect: (url, options) => {
-      const socket = new FakeSocket(url, options);
-      sockets.push(socket);
-      return socket;
-    },
-    storage: createClientStorage(() => store),
-    reload,
-    timers: clock.timers,
-    visibility: sources.visibility,
-    online: sources.online,
-    targets: recorded.targets,
-    log,
-  });
-  const statuses: ConnectionStatus[] = [];
-  channel.subscribe(() => statuses.push(channel.status()));
-  channel.open();
-  const socket = () => {
-    const last = sockets.at(-1);
-    if (!last) throw new Error("no connection was opened");
-    return last;
-  };
-  return { channel, store, sockets, socket, clock, sources, reload, log, statuses, ...recorded };
+  const handled: [string, unknown][] = [];
+  const failure = new Error("handler broke");
+  const opened = openedChannel(
+    (signOut) => ({
+      emitAllUpdate: (payload) => handled.push(["emitAllUpdate", payload]),
+      emitWorkspacePatch: () => {
+        throw failure;
+      },
+      emitSignOut: signOut,
+    }),
+    stored,
+  );
+  return { ...opened, handled, failure };
 }
 
 describe("opening the channel", () => {
@@ -205,7 +182,7 @@ describe("closing the channel", () => {
     s.channel.close();
     first.fire("emitAllUpdate", { updateName: "flagCount", updateDoc: 4 });
     first.serverConnects();
-    expect(s.targets.config.setFlagCount).not.toHaveBeenCalled();
+    expect(s.handled).toEqual([]);
     expect(first.emitted).toEqual([]);
 
     s.channel.open();
@@ -216,141 +193,26 @@ describe("closing the channel", () => {
 });
 
 describe("pushed events", () => {
-  it("hands a refreshed record to the session configuration", () => {
+  it("hands each event to its handler and ignores events without one", () => {
     const s = setup();
-    const dataDoc = { _id: "o1", total: 5 };
-    s.socket().fire("emitWorkspaceRefresh", { entity: "order", dataDoc, newDocument: true });
-    expect(s.targets.config.socketUpdateTableRow).toHaveBeenCalledWith("order", dataDoc, true);
-  });
-
-  it.each([
-    ["server truth", false],
-    ["an unsaved edit", true],
-  ])("applies a patch as %s, then calls the listeners and raises the window event", (_c, dirty) => {
-    const s = setup();
-    const order: string[] = [];
-    s.targets.applyWorkspacePatch.mockImplementation(() => order.push("registry"));
-    s.targets.notifyPatch.mockImplementation((docId: string) => order.push(`listeners ${docId}`));
-    const patch = { status: "done" };
-    s.socket().fire("emitWorkspacePatch", { workspaceId: 42, patch, dirty });
-    expect(s.targets.applyWorkspacePatch).toHaveBeenCalledWith({
-      workspaceId: "42",
-      patch,
-      dirty,
-    });
-    expect(order).toEqual(["registry", "listeners 42"]);
-    expect(s.targets.notifyPatch).toHaveBeenCalledWith("42", patch);
-    expect(s.raised).toEqual([["socket:docPatch", { docId: "42", patch }]]);
-  });
-
-  it("passes a prepend to the workspace store only", () => {
-    const s = setup();
-    s.socket().fire("emitWorkspacePrepend", {
-      workspaceId: "d1",
-      prependKey: "notes",
-      prependValue: { text: "hi" },
-      dirty: false,
-    });
-    expect(s.targets.applyWorkspacePrepend).toHaveBeenCalledWith({
-      workspaceId: "d1",
-      prependKey: "notes",
-      prependValue: { text: "hi" },
-      dirty: false,
-    });
-    expect(s.targets.notifyPatch).not.toHaveBeenCalled();
-    expect(s.raised).toEqual([]);
-  });
-
-  it.each<[string, Record<string, unknown>, (s: ReturnType<typeof setup>) => void]>([
-    [
-      "linkCount 0",
-      { label: "linkCount", count: 0 },
-      (s) => {
-        expect(s.targets.config.setLinkCount).toHaveBeenCalledWith(0);
-      },
-    ],
-    [
-      "reminderCount",
-      { label: "reminderCount", count: 7 },
-      (s) => {
-        expect(s.targets.config.setReminderCount).toHaveBeenCalledWith(7);
-      },
-    ],
-    [
-      "executeFunction",
-      { label: "executeFunction", functionName: "initZones" },
-      (s) => {
-        expect(s.raised).toEqual([["socket:executeFunction", { functionName: "initZones" }]]);
-      },
-    ],
-    [
-      "goOffline",
-      { label: "goOffline" },
-      (s) => {
-        expect(s.store.entries()).not.toHaveProperty("demoAccessToken");
-        expect(s.reload).toHaveBeenCalledOnce();
-      },
-    ],
-  ])("user action %s", (_case, action, check) => {
-    const s = setup();
-    s.socket().fire("emitUserUpdate", { action });
-    check(s);
-  });
-
-  it("opens a forced document through the shell bridge when one is published", () => {
-    const s = setup();
-    s.socket().fire("emitUserUpdate", {
-      action: { label: "forceOpenDoc", entity: "order", _id: "o1" },
-    });
-    const openBox = vi.fn();
-    s.targets.shellBridge.openBox = openBox;
-    s.socket().fire("emitUserUpdate", {
-      action: { label: "forceOpenDoc", entity: "order", _id: "o1" },
-    });
-    expect(openBox).toHaveBeenCalledExactlyOnceWith("order", "o1");
-  });
-
-  it.each([
-    ["no action", {}],
-    ["an unknown label", { action: { label: "dance" } }],
-    ["no payload", undefined],
-  ])("ignores a user update with %s", (_case, payload) => {
-    const s = setup();
-    s.socket().fire("emitUserUpdate", payload);
-    expect(s.reload).not.toHaveBeenCalled();
-    expect(s.raised).toEqual([]);
+    s.socket().fire("emitAllUpdate", { updateName: "flagCount", updateDoc: 3 });
+    s.socket().fire("emitSomethingElse", {});
+    expect(s.handled).toEqual([["emitAllUpdate", { updateName: "flagCount", updateDoc: 3 }]]);
     expect(s.log).not.toHaveBeenCalled();
   });
 
-  it("sets the flag count and replaces the locked documents", () => {
+  it("signs out when a handler asks to", () => {
     const s = setup();
-    const locked = { d1: { user_id: "u2", locked_at: "2026-12-01" } };
-    s.socket().fire("emitAllUpdate", { updateName: "flagCount", updateDoc: 3 });
-    s.socket().fire("emitAllUpdate", { updateName: "lockedDocs", updateDoc: locked });
-    s.socket().fire("emitAllUpdate", { updateName: "somethingElse", updateDoc: 1 });
-    expect(s.targets.config.setFlagCount).toHaveBeenCalledExactlyOnceWith(3);
-    expect(s.targets.config.setLockedDocs).toHaveBeenCalledExactlyOnceWith(locked);
-  });
-
-  it("accumulates flagged-document updates", () => {
-    const s = setup();
-    s.socket().fire("emitAllUpdate", { updateName: "flaggedDocs", updateDoc: { a: true } });
-    s.socket().fire("emitAllUpdate", {
-      updateName: "flaggedDocs",
-      updateDoc: { b: true, a: false },
-    });
-    expect(s.flagged()).toEqual({ b: true });
+    s.socket().fire("emitSignOut", {});
+    expect(s.store.entries()).not.toHaveProperty("demoAccessToken");
+    expect(s.reload).toHaveBeenCalledOnce();
   });
 
   it("reports a failing handler and keeps receiving", () => {
     const s = setup();
-    const failure = new Error("listener broke");
-    s.targets.notifyPatch.mockImplementation(() => {
-      throw failure;
-    });
     s.socket().fire("emitWorkspacePatch", { workspaceId: "d1", patch: {}, dirty: false });
     s.socket().fire("emitAllUpdate", { updateName: "flagCount", updateDoc: 1 });
-    expect(s.log).toHaveBeenCalledWith("Realtime emitWorkspacePatch handler error:", failure);
-    expect(s.targets.config.setFlagCount).toHaveBeenCalledWith(1);
+    expect(s.log).toHaveBeenCalledWith("Realtime emitWorkspacePatch handler error:", s.failure);
+    expect(s.handled).toEqual([["emitAllUpdate", { updateName: "flagCount", updateDoc: 1 }]]);
   });
 });

@@ -1,17 +1,16 @@
 // The realtime channel: one Socket.IO connection to the organisation server
-// while signed in. It owns the connection, its reconnection and the dispatch
-// of every pushed event to the state that keeps it: rows and counters to the
-// session configuration, patches to the workspace registry, forced openings
-// to the shell bridge, function signals to views as window events.
+// while signed in. It owns the connection and its reconnection, and hands
+// every pushed event to the handler it is given for that event's name; what
+// an event does to the session's state is the application's dispatch, not
+// the channel's.
 //
 // No React and no DOM here: the socket factory, timers, visibility and
-// online sources, storage and reload are injected, so tests drive every
-// path without a server or a wait.
+// online sources, storage, reload and the handlers are injected, so tests
+// drive every path without a server or a wait.
 
 import type { ManagerOptions, SocketOptions } from "socket.io-client";
 import { requestConfig } from "../request/request.ts";
 import type { ClientStorage } from "../storage/index.ts";
-import { pushedEvents, type PushTargets } from "./dispatch.ts";
 
 export type ConnectionStatus = "connecting" | "connected" | "reconnecting" | "disconnected";
 
@@ -56,6 +55,9 @@ export interface OnlineSource {
   subscribe: (listener: () => void) => () => void;
 }
 
+/** What each pushed event does, by event name; events without a handler are ignored. */
+export type EventHandlers = Readonly<Record<string, (payload: unknown) => void>>;
+
 export interface ChannelDeps {
   connect: SocketFactory;
   storage: ClientStorage;
@@ -63,7 +65,11 @@ export interface ChannelDeps {
   timers: ChannelTimers;
   visibility: VisibilitySource;
   online: OnlineSource;
-  targets: PushTargets;
+  /**
+   * The handlers of one connection, made when it opens. `signOut` removes the
+   * current environment's token and reloads, for events that end the session.
+   */
+  handlers: (signOut: () => void) => EventHandlers;
   /** Where a failing event handler is reported. */
   log?: (message: string, error: unknown) => void;
 }
@@ -157,7 +163,7 @@ export function createRealtimeChannel(deps: ChannelDeps): RealtimeChannel {
       setStatus("reconnecting");
       if (error.message === INVALID_TOKEN_MESSAGE) signOut();
     });
-    for (const [event, handle] of Object.entries(pushedEvents(deps.targets, signOut))) {
+    for (const [event, handle] of Object.entries(deps.handlers(signOut))) {
       current.on(event, (payload: unknown) => {
         if (!live()) return;
         try {

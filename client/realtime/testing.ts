@@ -1,12 +1,18 @@
 // Stand-ins for the channel's effect sources: a socket the test fires events
 // on, timers that run when the test says, and visibility and online sources
-// the test switches.
+// the test switches; and a channel opened over all of them.
 
 import { vi } from "vitest";
-import type { ConfigStore } from "../../records/config/configStore.ts";
-import type { FlaggedDocs } from "../../records/config/types.ts";
-import type { ChannelTimers, OnlineSource, RealtimeSocket, VisibilitySource } from "./channel.ts";
-import type { PushTargets } from "./dispatch.ts";
+import { createClientStorage, memoryStore } from "../storage/index.ts";
+import {
+  createRealtimeChannel,
+  type ChannelDeps,
+  type ChannelTimers,
+  type ConnectionStatus,
+  type OnlineSource,
+  type RealtimeSocket,
+  type VisibilitySource,
+} from "./channel.ts";
 
 export class FakeSocket implements RealtimeSocket {
   connected = false;
@@ -117,29 +123,48 @@ export function switchableSources() {
   };
 }
 
-/** Push targets that record what reaches them; the flagged set is kept like the store keeps it. */
-export function recordingTargets() {
-  let flagged: FlaggedDocs = {};
-  const raised: [string, unknown][] = [];
-  const config = {
-    setLinkCount: vi.fn(),
-    setReminderCount: vi.fn(),
-    setFlagCount: vi.fn(),
-    setLockedDocs: vi.fn(),
-    setFlaggedDocs: vi.fn((next: FlaggedDocs | ((previous: FlaggedDocs) => FlaggedDocs)) => {
-      flagged = typeof next === "function" ? next(flagged) : next;
-    }),
-    socketUpdateTableRow: vi.fn(),
-  } satisfies PushTargets["config"] & Partial<ConfigStore>;
-  const targets = {
-    config,
-    applyWorkspacePatch: vi.fn(),
-    applyWorkspacePrepend: vi.fn(),
-    notifyPatch: vi.fn(),
-    shellBridge: {} as PushTargets["shellBridge"],
-    raise: (name: string, detail: unknown) => {
-      raised.push([name, detail]);
+/** The stored sign-in of the `demo` environment that `openedChannel` uses by default. */
+export const SIGNED_IN = {
+  systemEnv: "demo",
+  demoClientApi: "https://org.example.com/",
+  demoAccessToken: "tok-1",
+};
+
+/**
+ * A channel over fake sockets, manual timers and switchable sources, opened
+ * with the given stored entries and handlers; statuses are recorded.
+ */
+export function openedChannel(
+  handlers: ChannelDeps["handlers"],
+  stored: Record<string, string> = SIGNED_IN,
+) {
+  const store = memoryStore(stored);
+  const sockets: FakeSocket[] = [];
+  const clock = manualTimers();
+  const sources = switchableSources();
+  const reload = vi.fn();
+  const log = vi.fn();
+  const channel = createRealtimeChannel({
+    connect: (url, options) => {
+      const socket = new FakeSocket(url, options);
+      sockets.push(socket);
+      return socket;
     },
-  } satisfies PushTargets;
-  return { targets, raised, flagged: () => flagged };
+    storage: createClientStorage(() => store),
+    reload,
+    timers: clock.timers,
+    visibility: sources.visibility,
+    online: sources.online,
+    handlers,
+    log,
+  });
+  const statuses: ConnectionStatus[] = [];
+  channel.subscribe(() => statuses.push(channel.status()));
+  channel.open();
+  const socket = () => {
+    const last = sockets.at(-1);
+    if (!last) throw new Error("no connection was opened");
+    return last;
+  };
+  return { channel, store, sockets, socket, clock, sources, reload, log, statuses };
 }

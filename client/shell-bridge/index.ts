@@ -1,9 +1,9 @@
-// The shell bridge: one process-wide object through which code outside the
-// view tree (the realtime channel, plain modules, later tool panes) reaches
-// the operations that providers inside the tree own. Window placement
-// publishes its openers while it exists; the main shell publishes the
-// request function. Every entry is optional: a caller checks for it and does
-// without when nothing is published.
+// The shell bridge: the object through which code outside the view tree (the
+// realtime dispatch, plain modules, later tool panes) reaches the operations
+// of the signed-in session. Each session makes its own and publishes window
+// placement's openers and the request function on it while it runs. Every
+// entry is optional: a caller checks for it and does without when nothing is
+// published.
 
 /** Options of openBox; all optional. */
 export interface OpenBoxOptions {
@@ -62,6 +62,3 @@ export function createShellBridge(): ShellBridge {
   };
   return bridge;
 }
-
-/** The interface's one shell bridge. */
-export const shellBridge: ShellBridge = createShellBridge();

@@ -1,12 +1,9 @@
-import {
-  createContext,
-  useContext,
-  useEffect,
-  useState,
-  useSyncExternalStore,
-  type ReactNode,
-} from "react";
-import { createToastStore, type Toast, type ToastStore, type ToastVariant } from "./toastStore.ts";
+// The toast service in the view tree: the provider injects a store made
+// outside React (the signed-in session's); views show toasts with
+// useShowToast and draw the current one with useToast.
+
+import { createContext, useContext, useSyncExternalStore, type ReactNode } from "react";
+import type { Toast, ToastStore, ToastVariant } from "./toastStore.ts";
 
 export interface ToastContextValue {
   showToast: (message: unknown, variant?: ToastVariant) => void;
@@ -16,22 +13,7 @@ export interface ToastContextValue {
 
 const ToastContext = createContext<ToastStore | null>(null);
 
-/** The toast service of the signed-in tree. */
-export function ToastProvider({
-  children,
-  store: given,
-}: {
-  children: ReactNode;
-  /** A prepared store (tests); by default one on the browser's timers. */
-  store?: ToastStore;
-}) {
-  const [store] = useState<ToastStore>(() => given ?? createToastStore());
-  useEffect(
-    () => () => {
-      store.dispose();
-    },
-    [store],
-  );
+export function ToastProvider({ children, store }: { children: ReactNode; store: ToastStore }) {
   return <ToastContext.Provider value={store}>{children}</ToastContext.Provider>;
 }
 

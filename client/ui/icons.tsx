@@ -65,3 +65,20 @@ export function NineDots({ small = false, color }: { small?: boolean; color?: st
     </svg>
   );
 }
+
+/** The lock of a locked record (the lookup's rows, the sortable table), filled. */
+export function LockIcon() {
+  return (
+    <svg
+      width={12}
+      height={12}
+      viewBox="0 0 16 16"
+      aria-hidden
+      focusable={false}
+      className="lk-icon lk-icon--lock"
+    >
+      <rect x="3" y="7" width="10" height="8" rx="1.5" fill="currentColor" />
+      <path d="M5 7V5a3 3 0 0 1 6 0v2" fill="none" stroke="currentColor" strokeWidth="1.6" />
+    </svg>
+  );
+}

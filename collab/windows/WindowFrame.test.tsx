@@ -5,15 +5,18 @@ import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState } from "../../client/auth/signInState.ts";
-import { createShellBridge } from "../../client/shell-bridge/index.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
 import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
-import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
-import { createConfigStore } from "../../records/config/configStore.ts";
-import { createPlacementStore } from "../../records/placement/placementStore.ts";
-import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
-import { createWorkspaceRegistry, useWorkSpaceState } from "../../records/index.ts";
+import { createToastStore } from "../../client/toast/toastStore.ts";
+import {
+  ConfigProvider,
+  createConfigStore,
+  createPlacementStore,
+  createWorkspaceRegistry,
+  useWorkSpaceState,
+  WorkSpaceProvider,
+} from "../../records/index.ts";
 import { WindowFrame } from "./WindowFrame.tsx";
 import { WindowLayer } from "./WindowLayer.tsx";
 
@@ -70,13 +73,9 @@ async function setup() {
   await act(async () => {
     root.render(
       <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
-        <WorkSpaceProvider store={placement} workspaces={registry} bridge={createShellBridge()}>
-          <ToastProvider>
-            <ConfigProvider
-              surface="vantle"
-              storage={storage}
-              store={createConfigStore({ postFetch, log: vi.fn() })}
-            >
+        <WorkSpaceProvider store={placement} registry={registry}>
+          <ToastProvider store={createToastStore()}>
+            <ConfigProvider store={createConfigStore({ postFetch, log: vi.fn() })}>
               <LeftDock />
               <WindowLayer />
             </ConfigProvider>

@@ -5,16 +5,17 @@ import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState } from "../../client/auth/signInState.ts";
-import { createShellBridge } from "../../client/shell-bridge/index.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
-import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
-import { createConfigStore } from "../../records/config/configStore.ts";
+import { createToastStore } from "../../client/toast/toastStore.ts";
 import {
+  ConfigProvider,
+  createConfigStore,
   createPlacementStore,
+  createWorkspaceRegistry,
+  WorkSpaceProvider,
   type PlacementStore,
-} from "../../records/placement/placementStore.ts";
-import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
+} from "../../records/index.ts";
 import { WindowLayer } from "./WindowLayer.tsx";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
 
@@ -61,13 +62,9 @@ async function setup(
   await act(async () => {
     root.render(
       <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
-        <WorkSpaceProvider store={placement} bridge={createShellBridge()}>
-          <ToastProvider>
-            <ConfigProvider
-              surface="vantle"
-              storage={storage}
-              store={createConfigStore({ postFetch, log: vi.fn() })}
-            >
+        <WorkSpaceProvider store={placement} registry={createWorkspaceRegistry()}>
+          <ToastProvider store={createToastStore()}>
+            <ConfigProvider store={createConfigStore({ postFetch, log: vi.fn() })}>
               <WindowLayer />
             </ConfigProvider>
           </ToastProvider>

@@ -1,31 +1,20 @@
-// The administration configuration: the smaller configuration the
-// administration shell is built in. Its one member is the request function
-// bound to the administration surface.
+// The administration configuration in the view tree: the provider injects
+// the signed-in session's; administration views read it with useAdminConfig.
 
-import { createContext, useContext, useState, type ReactNode } from "react";
-import { makePostFetch, type PostFetch } from "../../client/request/request.ts";
-import { clientStorage, type ClientStorage } from "../../client/storage/index.ts";
-import { useShowToast } from "../../client/toast/ToastProvider.tsx";
+import { createContext, useContext, type ReactNode } from "react";
+import type { AdminConfig } from "./adminConfig.ts";
 import { OUTSIDE_PROVIDER_MESSAGE } from "./ConfigProvider.tsx";
-
-export interface AdminConfig {
-  postFetch: PostFetch;
-}
 
 const AdminConfigContext = createContext<AdminConfig | null>(null);
 
 export function AdminConfigProvider({
   children,
-  storage = clientStorage,
+  config,
 }: {
   children: ReactNode;
-  storage?: ClientStorage;
+  config: AdminConfig;
 }) {
-  const showToast = useShowToast();
-  const [value] = useState<AdminConfig>(() => ({
-    postFetch: makePostFetch("mesra", { showToast, storage }),
-  }));
-  return <AdminConfigContext.Provider value={value}>{children}</AdminConfigContext.Provider>;
+  return <AdminConfigContext.Provider value={config}>{children}</AdminConfigContext.Provider>;
 }
 
 export function useAdminConfig(): AdminConfig {

@@ -3,11 +3,9 @@
 import { act, type ReactNode } from "react";
 import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
-import { createSignInState, type SignInState } from "../../client/auth/signInState.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { fakeFetch, json } from "../../client/testing/fakeFetch.ts";
-import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
+import { createAdminConfig } from "./adminConfig.ts";
 import { AdminConfigProvider, useAdminConfig } from "./AdminConfigProvider.tsx";
 import { ConfigProvider, useConfig, useConfigSelector } from "./ConfigProvider.tsx";
 import { createConfigStore } from "./configStore.ts";
@@ -20,23 +18,18 @@ beforeEach(() => {
 });
 
 function signedIn() {
-  const backend = memoryStore({
-    systemEnv: "demo",
-    demoClientApi: "https://org.example.com/",
-    demoAccessToken: "tok",
-  });
-  const storage = createClientStorage(() => backend);
-  const signIn: SignInState = createSignInState({ storage, reload: vi.fn() });
-  return { backend, storage, signIn };
+  return createClientStorage(() =>
+    memoryStore({
+      systemEnv: "demo",
+      demoClientApi: "https://org.example.com/",
+      demoAccessToken: "tok",
+    }),
+  );
 }
 
-function render(node: ReactNode, signIn: SignInState) {
+function render(node: ReactNode) {
   act(() => {
-    root.render(
-      <SignInProvider state={signIn}>
-        <ToastProvider>{node}</ToastProvider>
-      </SignInProvider>,
-    );
+    root.render(node);
   });
 }
 
@@ -52,35 +45,13 @@ describe("the configuration accessors", () => {
       return null;
     }
     expect(() => {
-      render(<Reader />, signedIn().signIn);
+      render(<Reader />);
     }).toThrow("useConfig must be used inside ConfigProvider");
   });
 });
 
 describe("ConfigProvider", () => {
-  it("registers the sign-out routine: the server is told, the token removed, the page reloaded", async () => {
-    const { backend, storage, signIn } = signedIn();
-    const { fetch, calls } = fakeFetch(json(500, { error: "down" }));
-    vi.stubGlobal("fetch", fetch);
-    vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    const reload = vi.fn();
-    render(
-      <ConfigProvider surface="vantle" storage={storage} reload={reload}>
-        {null}
-      </ConfigProvider>,
-      signIn,
-    );
-    await act(() => signIn.logout());
-    expect(calls.map((call) => [call.url, call.headers["X-Request-OS"]])).toEqual([
-      ["https://org.example.com/api/logout", "vantle"],
-    ]);
-    expect(backend.entries()).not.toHaveProperty("demoAccessToken");
-    expect(reload).toHaveBeenCalledOnce();
-    vi.unstubAllGlobals();
-  });
-
   it("re-renders a slice reader only when its slice changes", () => {
-    const { signIn } = signedIn();
     const store = createConfigStore({ postFetch: vi.fn() });
     const renders = vi.fn();
     function Counter() {
@@ -89,10 +60,9 @@ describe("ConfigProvider", () => {
       return <span>{count}</span>;
     }
     render(
-      <ConfigProvider surface="vantle" store={store}>
+      <ConfigProvider store={store}>
         <Counter />
       </ConfigProvider>,
-      signIn,
     );
     act(() => {
       store.setFlagCount(3);
@@ -105,7 +75,7 @@ describe("ConfigProvider", () => {
 
 describe("AdminConfigProvider", () => {
   it("posts with the administration surface", async () => {
-    const { storage, signIn } = signedIn();
+    const storage = signedIn();
     const { fetch, calls } = fakeFetch(json(200, { ok: true }));
     vi.stubGlobal("fetch", fetch);
     let post: ((path: string) => Promise<unknown>) | undefined;
@@ -114,10 +84,9 @@ describe("AdminConfigProvider", () => {
       return null;
     }
     render(
-      <AdminConfigProvider storage={storage}>
+      <AdminConfigProvider config={createAdminConfig({ showToast: vi.fn(), storage })}>
         <Grab />
       </AdminConfigProvider>,
-      signIn,
     );
     expect(await post?.("api/systemStats")).toEqual({ ok: true });
     expect(calls[0]?.headers).toMatchObject({

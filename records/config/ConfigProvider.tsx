@@ -1,65 +1,21 @@
-// The session configuration in the view tree: the provider creates one store
-// per signed-in tree and registers the sign-out routine; views read it
-// through useConfig (everything) or useConfigSelector (one narrow slice, so
-// a change elsewhere does not re-render them).
+// The session configuration in the view tree: the provider injects the
+// signed-in session's store; views read it through useConfig (everything) or
+// useConfigSelector (one narrow slice, so a change elsewhere does not
+// re-render them).
 
-import {
-  createContext,
-  useContext,
-  useEffect,
-  useMemo,
-  useState,
-  useSyncExternalStore,
-  type ReactNode,
-} from "react";
-import { useSignIn } from "../../client/auth/SignInProvider.tsx";
-import { makeServerLogout } from "../../client/auth/serverLogout.ts";
-import { makePostFetch, type RequestSurface } from "../../client/request/request.ts";
-import { clientStorage, type ClientStorage } from "../../client/storage/index.ts";
-import { useShowToast } from "../../client/toast/ToastProvider.tsx";
-import { createConfigStore, type ConfigStore } from "./configStore.ts";
+import { createContext, useContext, useMemo, useSyncExternalStore, type ReactNode } from "react";
+import type { ConfigStore } from "./configStore.ts";
 import type { ConfigState } from "./types.ts";
 
 export const OUTSIDE_PROVIDER_MESSAGE = "useConfig must be used inside ConfigProvider";
 
 const ConfigContext = createContext<ConfigStore | null>(null);
 
-function reloadPage() {
-  window.location.reload();
-}
-
-export function ConfigProvider({
-  children,
-  surface,
-  storage = clientStorage,
-  reload = reloadPage,
-  store: given,
-}: {
-  children: ReactNode;
-  surface: RequestSurface;
-  storage?: ClientStorage;
-  /** Reloads the page after sign-out (tests replace it). */
-  reload?: () => void;
-  /** A prepared store (tests); by default one over the request client. */
-  store?: ConfigStore;
-}) {
-  const showToast = useShowToast();
-  const { registerLogout } = useSignIn();
-  const [store] = useState<ConfigStore>(
-    () =>
-      given ??
-      createConfigStore({ postFetch: makePostFetch(surface, { showToast, storage, reload }) }),
-  );
-  useEffect(() => {
-    registerLogout(makeServerLogout({ storage, surface, reload }));
-    return () => {
-      registerLogout(null);
-    };
-  }, [registerLogout, storage, surface, reload]);
+export function ConfigProvider({ children, store }: { children: ReactNode; store: ConfigStore }) {
   return <ConfigContext.Provider value={store}>{children}</ConfigContext.Provider>;
 }
 
-/** The store itself, for code that wires it (the realtime channel). */
+/** The store itself: its operations, for views that only call them. */
 export function useConfigStore(): ConfigStore {
   const store = useContext(ConfigContext);
   if (!store) throw new Error(OUTSIDE_PROVIDER_MESSAGE);

@@ -1,21 +1,18 @@
 // The session configuration driven end to end against the real demo server,
 // from Node, with no view: the user configuration and first lookup, paging,
-// a typed page, filters, view styles, and a record saved by another client
-// reaching the shown page through the realtime channel.
+// a typed page, filters and view styles. (A record saved by another client
+// reaching the shown page through the realtime channel is the application's
+// test: app/realtime/channel.server.test.ts.)
 
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { browserTimers, connectSocketIo } from "../../client/realtime/browserSources.ts";
-import { createRealtimeChannel, type RealtimeChannel } from "../../client/realtime/channel.ts";
 import { makePostFetch, type PostFetch } from "../../client/request/request.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
-import { neverChanges, waitFor } from "../../client/testing/waitFor.ts";
 import { createConfigStore, type ConfigStore } from "./configStore.ts";
 
 let server: DemoServer;
 let token: string;
 let config: ConfigStore;
-let channel: RealtimeChannel;
 const sent: string[] = [];
 
 beforeAll(async () => {
@@ -33,27 +30,9 @@ beforeAll(async () => {
     return request(path, body);
   };
   config = createConfigStore({ postFetch });
-  channel = createRealtimeChannel({
-    connect: connectSocketIo,
-    storage,
-    reload: vi.fn(),
-    timers: browserTimers,
-    visibility: { isHidden: () => false, ...neverChanges },
-    online: neverChanges,
-    targets: {
-      config,
-      applyWorkspacePatch: vi.fn(),
-      applyWorkspacePrepend: vi.fn(),
-      notifyPatch: vi.fn(),
-      shellBridge: {},
-      raise: vi.fn(),
-    },
-  });
-  channel.open();
 }, 60000);
 
 afterAll(async () => {
-  channel.close();
   await server.close();
 });
 
@@ -135,23 +114,5 @@ describe("the session configuration against the demo server", () => {
     });
     await config.switchViewStyle("table_view");
     expect(state().currentViewStyle).toBe("table_view");
-  });
-
-  it("merges a record another client saves into the shown page", async () => {
-    await waitFor("the realtime connection", () => channel.status() === "connected");
-    const row = state().hitDocs[3];
-    if (!row) throw new Error("the page has too few rows");
-    const name = `Renamed ${String(Date.now())}`;
-    const otherClient = await server.signIn();
-    await server.post(
-      "api/crudEdit",
-      { document: { _id: row._id, location_name: name } },
-      otherClient,
-    );
-    await waitFor("the pushed row", () => state().hitDocs[3]?.location_name === name);
-    expect(state().hitDocs[3]).toMatchObject({
-      _id: row._id,
-      location_company: row.location_company,
-    });
   });
 });

@@ -6,7 +6,8 @@ import { memo } from "react";
 import type { HitDoc } from "../config/types.ts";
 import { cellContent, type CellContent } from "./cellRules.ts";
 import type { TableColumn } from "./columns.ts";
-import { DotIcon, FlagIcon, LockIcon } from "./icons.tsx";
+import { LockIcon } from "../../client/ui/icons.tsx";
+import { DotIcon, FlagIcon } from "./icons.tsx";
 
 export interface LookupRowProps {
   row: HitDoc;

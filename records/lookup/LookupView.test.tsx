@@ -3,20 +3,17 @@
 import { act, type ReactNode } from "react";
 import type { Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
-import { createSignInState } from "../../client/auth/signInState.ts";
-import { createShellBridge } from "../../client/shell-bridge/index.ts";
 import {
   createClientStorage,
   memoryStore,
   type ClientStorage,
 } from "../../client/storage/index.ts";
-import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 import { ConfigProvider } from "../config/ConfigProvider.tsx";
 import { createConfigStore, type ConfigStore } from "../config/configStore.ts";
 import type { FilterDoc, HitDoc } from "../config/types.ts";
 import { createPlacementStore, type PlacementStore } from "../placement/placementStore.ts";
 import { WorkSpaceProvider } from "../placement/WorkSpaceProvider.tsx";
+import { createWorkspaceRegistry } from "../workspace/registry.ts";
 import { LookupTable } from "./LookupTable.tsx";
 import { LookupView } from "./LookupView.tsx";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
@@ -123,15 +120,11 @@ async function setup(
   const placement = createPlacementStore({ storage });
   await act(async () => {
     root.render(
-      <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
-        <WorkSpaceProvider store={placement} bridge={createShellBridge()}>
-          <ToastProvider>
-            <ConfigProvider surface="vantle" storage={storage} store={config}>
-              {typeof node === "function" ? node(storage) : node}
-            </ConfigProvider>
-          </ToastProvider>
-        </WorkSpaceProvider>
-      </SignInProvider>,
+      <WorkSpaceProvider store={placement} registry={createWorkspaceRegistry()}>
+        <ConfigProvider store={config}>
+          {typeof node === "function" ? node(storage) : node}
+        </ConfigProvider>
+      </WorkSpaceProvider>,
     );
     await config.setLookup({ lookup_section: "Sales", lookup_entity: "order" });
   });

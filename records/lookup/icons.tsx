@@ -8,15 +8,6 @@ const common = {
   focusable: false,
 } as const;
 
-export function LockIcon() {
-  return (
-    <svg {...common} className="lk-icon lk-icon--lock">
-      <rect x="3" y="7" width="10" height="8" rx="1.5" fill="currentColor" />
-      <path d="M5 7V5a3 3 0 0 1 6 0v2" fill="none" stroke="currentColor" strokeWidth="1.6" />
-    </svg>
-  );
-}
-
 export function FlagIcon() {
   return (
     <svg {...common} className="lk-icon lk-icon--flag">

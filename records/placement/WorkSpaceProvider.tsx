@@ -1,26 +1,13 @@
-// Window placement in the view tree: creates the placement store once,
-// hands views its operations and state, follows pointer presses for where
-// new windows appear, and publishes the openers on the shell bridge while
-// it exists. It also puts the workspace registry in the tree. The rules live
-// in placementStore.ts.
+// Window placement in the view tree: the provider injects the signed-in
+// session's placement store and workspace registry; views take the
+// placement's operations and state, and document views the registry their
+// workspaces register in. The rules live in placementStore.ts.
 
-import {
-  createContext,
-  useContext,
-  useEffect,
-  useMemo,
-  useState,
-  useSyncExternalStore,
-  type ReactNode,
-} from "react";
-import { shellBridge, type OpenBox, type ShellBridge } from "../../client/shell-bridge/index.ts";
-import { createWorkspaceRegistry, type WorkspaceRegistry } from "../workspace/registry.ts";
+import { createContext, useContext, useMemo, useSyncExternalStore, type ReactNode } from "react";
+import type { OpenBox } from "../../client/shell-bridge/index.ts";
+import type { WorkspaceRegistry } from "../workspace/registry.ts";
 import { WorkspaceRegistryProvider } from "../workspace/WorkspaceRegistryProvider.tsx";
-import {
-  createPlacementStore,
-  type PlacementActions,
-  type PlacementStore,
-} from "./placementStore.ts";
+import type { PlacementActions, PlacementStore } from "./placementStore.ts";
 import type { PlacementState } from "./types.ts";
 
 const StoreContext = createContext<PlacementStore | null>(null);
@@ -28,55 +15,17 @@ const ActionsContext = createContext<PlacementActions | null>(null);
 
 export function WorkSpaceProvider({
   children,
-  store: given,
-  workspaces: givenWorkspaces,
-  bridge = shellBridge,
+  store,
+  registry,
 }: {
   children: ReactNode;
-  /** A prepared store (tests); by default one over local storage. */
-  store?: PlacementStore;
-  /** The session's workspace registry; by default one made for this tree. */
-  workspaces?: WorkspaceRegistry;
-  bridge?: ShellBridge;
+  store: PlacementStore;
+  registry: WorkspaceRegistry;
 }) {
-  const [store] = useState<PlacementStore>(
-    () => given ?? createPlacementStore({ postFetch: () => bridge.postFetch }),
-  );
-  const [workspaces] = useState(() => givenWorkspaces ?? createWorkspaceRegistry());
-
-  useEffect(
-    () => () => {
-      store.dispose();
-    },
-    [store],
-  );
-
-  useEffect(() => {
-    const { actions } = store;
-    return bridge.publish({
-      openBox: actions.openBox,
-      openReport: actions.openReport,
-      openSnapshotWindow: actions.openSnapshotWindow,
-      openLiveSnapshotWindow: actions.openLiveSnapshotWindow,
-      minimizeWindow: actions.minimizeFloat,
-    });
-  }, [store, bridge]);
-
-  useEffect(() => {
-    const onPointerDown = (event: PointerEvent) => {
-      store.actions.notePointer(event.clientX, event.clientY);
-    };
-    // Capture, so presses that views stop still count.
-    window.addEventListener("pointerdown", onPointerDown, true);
-    return () => {
-      window.removeEventListener("pointerdown", onPointerDown, true);
-    };
-  }, [store]);
-
   return (
     <StoreContext.Provider value={store}>
       <ActionsContext.Provider value={store.actions}>
-        <WorkspaceRegistryProvider registry={workspaces}>{children}</WorkspaceRegistryProvider>
+        <WorkspaceRegistryProvider registry={registry}>{children}</WorkspaceRegistryProvider>
       </ActionsContext.Provider>
     </StoreContext.Provider>
   );

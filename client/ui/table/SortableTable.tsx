@@ -3,9 +3,8 @@
 // icons from the locked documents.
 
 import { useMemo, useState, type ReactNode } from "react";
-import { Tooltip } from "../../../client/ui/Tooltip.tsx";
-import type { LockedDocs } from "../../config/types.ts";
 import { LockIcon } from "../icons.tsx";
+import { Tooltip } from "../Tooltip.tsx";
 import { asText, nextSort, sortRows, valueAtPath, type SortState } from "./sorting.ts";
 import "./sortable-table.css";
 
@@ -32,8 +31,11 @@ export interface SortableTableProps<Row> {
   onRowClick?: (row: Row) => void;
   initialSort?: SortState | null;
   hideHeader?: boolean;
-  lockedDocs?: LockedDocs;
+  lockedDocs?: LockedIds;
 }
+
+/** Locked document ids (as text); a row whose `_id` is among them shows a lock. */
+export type LockedIds = Readonly<Record<string, unknown>>;
 
 function isBlank(value: unknown): boolean {
   return value === undefined || value === null || value === "" || value === false;
@@ -43,7 +45,7 @@ function plain(value: unknown): ReactNode {
   return value === undefined || value === null ? null : asText(value);
 }
 
-function cellOf<Row>(column: SortableColumn<Row>, row: Row, lockedDocs: LockedDocs): ReactNode {
+function cellOf<Row>(column: SortableColumn<Row>, row: Row, lockedDocs: LockedIds): ReactNode {
   const value = valueAtPath(row, column.key);
   if (column.type === "icon_lock") {
     const id = valueAtPath(row, "_id");

@@ -1,10 +1,10 @@
 // The right end of both top bars: the environment tag off `main`, "reload",
 // and minimise, full-screen toggle and close through the host.
 
-import { invoke } from "../host/index.ts";
-import type { ClientStorage } from "../storage/index.ts";
-import { CloseIcon, MaximizeIcon, MinimizeIcon, NineDots } from "../ui/icons.tsx";
-import { Tooltip } from "../ui/Tooltip.tsx";
+import { invoke } from "../../client/host/index.ts";
+import type { ClientStorage } from "../../client/storage/index.ts";
+import { CloseIcon, MaximizeIcon, MinimizeIcon, NineDots } from "../../client/ui/icons.tsx";
+import { Tooltip } from "../../client/ui/Tooltip.tsx";
 
 function windowCommand(run: () => Promise<unknown>) {
   run().catch((error: unknown) => {

@@ -2,7 +2,7 @@
 // the menu button's title and the counter buttons of the bottom bar with the
 // one slot for the counter list that is open.
 
-import type { DropdownSection } from "../ui/MenuDropdown.tsx";
+import type { DropdownSection } from "../../client/ui/MenuDropdown.tsx";
 
 /**
  * The `menu_title` of the entry for `entity` in any section; failing that the

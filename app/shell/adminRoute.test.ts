@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createClientStorage, memoryStore } from "../storage/index.ts";
+import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { adminRouteTitle, readAdminRoute, storeAdminRoute } from "./adminRoute.ts";
 
 describe("administration route", () => {

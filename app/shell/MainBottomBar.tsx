@@ -8,12 +8,12 @@ import {
   useWorkSpaceActions,
   useWorkSpaceState,
 } from "../../records/placement/WorkSpaceProvider.tsx";
-import { useDragRegion } from "../ui/useDragRegion.ts";
+import { useDragRegion } from "../../client/ui/useDragRegion.ts";
 import { counterButtons, toggleList, type CounterList } from "./bars.ts";
 
 function MinimizedWindows() {
   const floats = useWorkSpaceState((state) => state.floats);
-  const { restoreWindow } = useWorkSpaceActions();
+  const { restoreFloat } = useWorkSpaceActions();
   return (
     <div className="bar__group bar__group--gap">
       {floats
@@ -25,7 +25,7 @@ function MinimizedWindows() {
             className={["os-btn", "bar__restore", win.titleClass ?? ""].join(" ").trim()}
             title={`Restore: ${win.title}`}
             onClick={() => {
-              restoreWindow(win.id);
+              restoreFloat(win.id);
             }}
           >
             {win.title}

@@ -4,8 +4,8 @@
 // document element at once and stored (a failed write keeps the change for
 // this session). No React: views subscribe through useSyncExternalStore.
 
-import type { ClientStorage } from "../storage/index.ts";
-import { KEYS } from "../storage/index.ts";
+import type { ClientStorage } from "../../client/storage/index.ts";
+import { KEYS } from "../../client/storage/index.ts";
 import { DEFAULT_FONT_SIZE, FONT_SIZES, nextChoice } from "./choices.ts";
 
 /** The parts of the document element a look change touches. */

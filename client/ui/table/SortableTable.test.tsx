@@ -4,7 +4,7 @@ import { act } from "react";
 import { type Root } from "react-dom/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SortableTable, type SortableColumn } from "./SortableTable.tsx";
-import { mountRoot } from "../../../client/testing/reactRoot.ts";
+import { mountRoot } from "../../testing/reactRoot.ts";
 
 interface Row {
   _id: string;

@@ -1,17 +1,15 @@
-// The signed-in frame. When first shown it starts the session's menu load and
-// publishes the session's request function on the shell bridge (withdrawn
-// when it goes away); it then shows the operations shell or the
-// administration shell by the app mode, and switching swaps them at once.
+// The signed-in frame. When first shown it starts the session's menu load;
+// it then shows the operations shell or the administration shell by the app
+// mode, and switching swaps them at once.
 // The look (theme and font size) lives here so both shells' settings
 // overlays share it.
 
 import { useEffect, useRef, useState } from "react";
 import { useConfigSelector, useConfigStore } from "../../records/config/ConfigProvider.tsx";
-import { WindowLayer } from "../../collab/windows/WindowLayer.tsx";
+import { WindowLayer } from "../../collab/index.ts";
 import { LookupView } from "../../records/lookup/LookupView.tsx";
-import { shellBridge } from "../shell-bridge/index.ts";
-import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
-import { ToastStrip } from "../toast/ToastStrip.tsx";
+import { clientStorage, type AppMode, type ClientStorage } from "../../client/storage/index.ts";
+import { ToastStrip } from "../../client/toast/ToastStrip.tsx";
 import { AdminShell } from "./AdminShell.tsx";
 import { createLookSettings } from "./lookSettings.ts";
 import { MainBottomBar } from "./MainBottomBar.tsx";
@@ -34,16 +32,13 @@ function LookupSlot({ storage }: { storage: ClientStorage }) {
 }
 
 export function Shell({ appMode, setAppMode, storage = clientStorage }: ShellProps) {
-  const { initConfig, postFetch } = useConfigStore();
+  const { initConfig } = useConfigStore();
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;
     started.current = true;
     void initConfig();
   }, [initConfig]);
-  // Code outside the view tree (window placement's snapshot openers, the
-  // realtime channel) reaches the session's request function through the bridge.
-  useEffect(() => shellBridge.publish({ postFetch }), [postFetch]);
   const [look] = useState(() => createLookSettings(storage, document.documentElement));
 
   if (appMode === "admin") {

@@ -2,8 +2,8 @@
 // stored under `os_admin_route` on every navigation; an absent or unreadable
 // value means `system`, and a failed write keeps the route in memory.
 
-import type { ClientStorage } from "../storage/index.ts";
-import type { DropdownSection } from "../ui/MenuDropdown.tsx";
+import type { ClientStorage } from "../../client/storage/index.ts";
+import type { DropdownSection } from "../../client/ui/MenuDropdown.tsx";
 
 export const ADMIN_ROUTE_KEY = "os_admin_route";
 

@@ -2,12 +2,13 @@
 // an event whose payload lacks what it needs is ignored, as are unknown user
 // actions and unknown organisation-wide updates.
 
-import { asRecord, isId, isRecord, type JsonObject } from "../decode/json.ts";
+import { asRecord, isId, isRecord, type JsonObject } from "../../client/decode/json.ts";
 import { mergeFlaggedDocs } from "../../records/config/lookupRules.ts";
 import type { ConfigStore } from "../../records/config/configStore.ts";
 import type { PushedPatch, PushedPrepend } from "../../records/workspace/pushed.ts";
 import type { DocRecord } from "../../records/workspace/types.ts";
-import type { ShellBridge } from "../shell-bridge/index.ts";
+import type { EventHandlers } from "../../client/realtime/channel.ts";
+import type { ShellBridge } from "../../client/shell-bridge/index.ts";
 
 /** Window event raised for every pushed patch, with `docId` (text) and `patch`. */
 export const DOC_PATCH_EVENT = "socket:docPatch";
@@ -51,10 +52,7 @@ function isCount(value: unknown): value is number {
 }
 
 /** The handler of every server event, by event name. */
-export function pushedEvents(
-  targets: PushTargets,
-  signOut: () => void,
-): Record<string, (payload: unknown) => void> {
+export function pushedEvents(targets: PushTargets, signOut: () => void): EventHandlers {
   const { config } = targets;
 
   function userUpdate(action: JsonObject) {

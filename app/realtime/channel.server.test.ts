@@ -1,15 +1,21 @@
 // The realtime channel against the real demo server, from Node: the same
-// channel the interface runs, with the Socket.IO client, real timers and a
-// real session configuration store, over a server process on loopback.
+// channel and dispatch the interface runs, with the Socket.IO client, real
+// timers and a real session configuration store, over a server process on
+// loopback.
 
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { browserTimers, connectSocketIo } from "../../client/realtime/browserSources.ts";
+import {
+  createRealtimeChannel,
+  type RealtimeChannel,
+  type RealtimeSocket,
+} from "../../client/realtime/channel.ts";
+import { makePostFetch } from "../../client/request/request.ts";
+import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
+import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
+import { neverChanges, waitFor } from "../../client/testing/waitFor.ts";
 import { createConfigStore } from "../../records/config/configStore.ts";
-import { makePostFetch } from "../request/request.ts";
-import { createClientStorage, memoryStore } from "../storage/index.ts";
-import { startDemoServer, type DemoServer } from "../testing/demoServer.ts";
-import { neverChanges, waitFor } from "../testing/waitFor.ts";
-import { browserTimers, connectSocketIo } from "./browserSources.ts";
-import { createRealtimeChannel, type RealtimeChannel, type RealtimeSocket } from "./channel.ts";
+import { pushedEvents } from "./dispatch.ts";
 
 let server: DemoServer;
 const channels: RealtimeChannel[] = [];
@@ -58,14 +64,18 @@ function client(token: string) {
     timers: browserTimers,
     visibility: { isHidden: () => false, ...neverChanges },
     online: neverChanges,
-    targets: {
-      config,
-      applyWorkspacePatch: vi.fn(),
-      applyWorkspacePrepend: vi.fn(),
-      notifyPatch: vi.fn(),
-      shellBridge: {},
-      raise: vi.fn(),
-    },
+    handlers: (signOut) =>
+      pushedEvents(
+        {
+          config,
+          applyWorkspacePatch: vi.fn(),
+          applyWorkspacePrepend: vi.fn(),
+          notifyPatch: vi.fn(),
+          shellBridge: {},
+          raise: vi.fn(),
+        },
+        signOut,
+      ),
   });
   channels.push(channel);
   channel.open();
@@ -114,5 +124,27 @@ describe("the realtime channel against the demo server", () => {
     expect(channel.status()).toBe("disconnected");
     await waitFor("the asked-for reconnection", () => channel.status() === "connected");
     expect(sent).toEqual(["join-user", "join-user", "join-user"]);
+  }, 60000);
+
+  it("merges a record another client saves into the shown page", async () => {
+    const { config, channel } = client(await server.signIn());
+    const state = () => config.getState();
+    await config.initConfig();
+    await config.setLookup({ lookup_section: "Field", lookup_entity: "location" });
+    await waitFor("the realtime connection", () => channel.status() === "connected");
+    const row = state().hitDocs[3];
+    if (!row) throw new Error("the page has too few rows");
+    const name = `Renamed ${String(Date.now())}`;
+    const otherClient = await server.signIn();
+    await server.post(
+      "api/crudEdit",
+      { document: { _id: row._id, location_name: name } },
+      otherClient,
+    );
+    await waitFor("the pushed row", () => state().hitDocs[3]?.location_name === name);
+    expect(state().hitDocs[3]).toMatchObject({
+      _id: row._id,
+      location_company: row.location_company,
+    });
   }, 60000);
 });

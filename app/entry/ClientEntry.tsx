@@ -1,12 +1,11 @@
 import { useCallback, useState } from "react";
-import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
-import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
-import { useSignIn } from "../auth/SignInProvider.tsx";
-import { RealtimeProvider } from "../realtime/RealtimeProvider.tsx";
+import { useSignIn } from "../../client/auth/SignInProvider.tsx";
+import { SignInScreen } from "../../client/signin/SignInScreen.tsx";
+import { clientStorage, type AppMode, type ClientStorage } from "../../client/storage/index.ts";
+import { browserSessionSources } from "../browserSources.ts";
+import { createSession } from "../session.ts";
+import { SessionProvider } from "../SessionProvider.tsx";
 import { Shell } from "../shell/Shell.tsx";
-import { SignInScreen } from "../signin/SignInScreen.tsx";
-import { clientStorage, type AppMode, type ClientStorage } from "../storage/index.ts";
-import { ToastProvider } from "../toast/ToastProvider.tsx";
 
 /**
  * The app mode of the signed-in client: read from storage when the signed-in
@@ -26,25 +25,22 @@ export function useAppMode(storage: ClientStorage): [AppMode, (mode: AppMode) =>
 }
 
 function SignedInTree({ storage }: { storage: ClientStorage }) {
+  const { registerLogout } = useSignIn();
+  const [session] = useState(() =>
+    createSession({ ...browserSessionSources, storage, registerLogout }),
+  );
   const [appMode, setAppMode] = useAppMode(storage);
   return (
-    <WorkSpaceProvider>
-      <ToastProvider>
-        <ConfigProvider surface="vantle" storage={storage}>
-          <RealtimeProvider deps={{ storage }}>
-            <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
-          </RealtimeProvider>
-        </ConfigProvider>
-      </ToastProvider>
-    </WorkSpaceProvider>
+    <SessionProvider session={session}>
+      <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+    </SessionProvider>
   );
 }
 
 /**
  * Chooses between the sign-in screen and the signed-in tree. The signed-in
- * tree nests its services from the outside in: window placement, toasts,
- * session configuration, realtime channel, support session, drag rules,
- * shell. Nothing in it (no request, socket or toast) exists before sign-in.
+ * tree makes one session (app/session.ts) when it is first built; nothing of
+ * it (no request, socket or toast) exists before sign-in.
  */
 export function ClientEntry({ storage = clientStorage }: { storage?: ClientStorage }) {
   const { authed } = useSignIn();

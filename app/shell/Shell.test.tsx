@@ -6,53 +6,49 @@ import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
 import { createPlacementStore } from "../../records/placement/placementStore.ts";
-import { SignInProvider } from "../auth/SignInProvider.tsx";
-import { createSignInState } from "../auth/signInState.ts";
-import { shellBridge } from "../shell-bridge/index.ts";
-import { createClientStorage, memoryStore, type AppMode } from "../storage/index.ts";
-import { ToastProvider } from "../toast/ToastProvider.tsx";
+import { createWorkspaceRegistry } from "../../records/workspace/registry.ts";
+import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
+import { createSignInState } from "../../client/auth/signInState.ts";
+import { createClientStorage, memoryStore, type AppMode } from "../../client/storage/index.ts";
+import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
+import { createToastStore } from "../../client/toast/toastStore.ts";
 import { Shell } from "./Shell.tsx";
-import { mountRoot } from "../testing/reactRoot.ts";
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   const storage = createClientStorage(() => memoryStore(stored));
   // The menu load never answers: the frame is what is under test.
   const postFetch = vi.fn(() => new Promise<never>(() => undefined));
   const config = createConfigStore({ postFetch });
+  const toasts = createToastStore();
+  const placement = createPlacementStore({ storage });
+  const registry = createWorkspaceRegistry();
   const { container, root } = mountRoot();
   const render = (appMode: AppMode) => {
     act(() => {
       root.render(
         <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
-          <WorkSpaceProvider store={createPlacementStore({ storage })}>
-            <ToastProvider>
-              <ConfigProvider surface="vantle" storage={storage} store={config}>
+          <ToastProvider store={toasts}>
+            <WorkSpaceProvider store={placement} registry={registry}>
+              <ConfigProvider store={config}>
                 <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
               </ConfigProvider>
-            </ToastProvider>
-          </WorkSpaceProvider>
+            </WorkSpaceProvider>
+          </ToastProvider>
         </SignInProvider>,
       );
     });
   };
   render(mode);
-  const unmount = () => {
-    act(() => {
-      root.unmount();
-    });
-  };
   const text = (testId: string) => container.querySelector(`[data-testid=${testId}]`)?.textContent;
-  return { container, postFetch, config, render, unmount, text };
+  return { container, postFetch, config, render, text };
 }
 
 describe("Shell", () => {
-  it("loads the menu once and publishes the session's request function while it exists", () => {
-    const { postFetch, config, unmount } = renderShell("operations");
+  it("loads the menu once", () => {
+    const { postFetch } = renderShell("operations");
     expect(postFetch).toHaveBeenCalledWith("api/userConfig", expect.anything());
     expect(postFetch).toHaveBeenCalledTimes(1);
-    expect(shellBridge.postFetch).toBe(config.postFetch);
-    unmount();
-    expect(shellBridge.postFetch).toBeUndefined();
   });
 
   it.each([

@@ -2,13 +2,13 @@
 
 import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { SignInProvider } from "../auth/SignInProvider.tsx";
-import { createSignInState } from "../auth/signInState.ts";
-import { createClientStorage, memoryStore } from "../storage/index.ts";
-import type { UpdateHost, UpdateObject } from "../update/index.ts";
+import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
+import { createSignInState } from "../../client/auth/signInState.ts";
+import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
+import type { UpdateHost, UpdateObject } from "../../client/update/index.ts";
 import { createLookSettings } from "./lookSettings.ts";
 import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
-import { mountRoot } from "../testing/reactRoot.ts";
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 const UPDATE: UpdateObject = {
   rid: 7,

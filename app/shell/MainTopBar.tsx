@@ -8,9 +8,9 @@ import {
   useWorkSpaceActions,
   useWorkSpaceState,
 } from "../../records/placement/WorkSpaceProvider.tsx";
-import type { AppMode, ClientStorage } from "../storage/index.ts";
-import { MenuDropdown } from "../ui/MenuDropdown.tsx";
-import { useDragRegion } from "../ui/useDragRegion.ts";
+import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
+import { MenuDropdown } from "../../client/ui/MenuDropdown.tsx";
+import { useDragRegion } from "../../client/ui/useDragRegion.ts";
 import { menuTitle } from "./bars.ts";
 import type { LookSettings } from "./lookSettings.ts";
 import { LogoButton } from "./Logo.tsx";

@@ -8,16 +8,16 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { browserTimers, connectSocketIo } from "../../client/realtime/browserSources.ts";
 import { createRealtimeChannel, type RealtimeChannel } from "../../client/realtime/channel.ts";
-import { DOC_PATCH_EVENT } from "../../client/realtime/dispatch.ts";
 import { makePostFetch } from "../../client/request/request.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { startDemoServer, type DemoServer } from "../../client/testing/demoServer.ts";
 import { neverChanges, waitFor } from "../../client/testing/waitFor.ts";
-import { createConfigStore } from "../config/configStore.ts";
-import { createPlacementStore } from "../placement/placementStore.ts";
-import { applyWorkspacePatch, applyWorkspacePrepend } from "./pushed.ts";
-import { createWorkspaceRegistry } from "./registry.ts";
-import type { Workspace } from "./workspace.ts";
+import { createConfigStore } from "../../records/config/configStore.ts";
+import { createPlacementStore } from "../../records/placement/placementStore.ts";
+import { applyWorkspacePatch, applyWorkspacePrepend } from "../../records/workspace/pushed.ts";
+import { createWorkspaceRegistry } from "../../records/workspace/registry.ts";
+import type { Workspace } from "../../records/workspace/workspace.ts";
+import { DOC_PATCH_EVENT, pushedEvents } from "./dispatch.ts";
 
 let server: DemoServer;
 const channels: RealtimeChannel[] = [];
@@ -52,14 +52,18 @@ async function signedInClient() {
     timers: browserTimers,
     visibility: { isHidden: () => false, ...neverChanges },
     online: neverChanges,
-    targets: {
-      config: createConfigStore({ postFetch }),
-      applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, registry),
-      applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, registry),
-      notifyPatch: registry.notifyPatch,
-      shellBridge: {},
-      raise,
-    },
+    handlers: (signOut) =>
+      pushedEvents(
+        {
+          config: createConfigStore({ postFetch }),
+          applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, registry),
+          applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, registry),
+          notifyPatch: registry.notifyPatch,
+          shellBridge: {},
+          raise,
+        },
+        signOut,
+      ),
   });
   channels.push(channel);
   channel.open();

@@ -2,12 +2,12 @@
 
 import { act, type ComponentProps } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { SignInProvider } from "../auth/SignInProvider.tsx";
-import { createSignInState } from "../auth/signInState.ts";
-import { createClientStorage, memoryStore } from "../storage/index.ts";
+import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
+import { createSignInState } from "../../client/auth/signInState.ts";
+import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { createLookSettings } from "./lookSettings.ts";
 import { SettingsOverlay, type SupportRowState } from "./SettingsOverlay.tsx";
-import { mountRoot } from "../testing/reactRoot.ts";
+import { mountRoot } from "../../client/testing/reactRoot.ts";
 
 type Props = Partial<ComponentProps<typeof SettingsOverlay>>;
 

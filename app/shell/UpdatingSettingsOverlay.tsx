@@ -8,7 +8,7 @@ import {
   updateRow,
   useUpdateOffer,
   type UpdateHost,
-} from "../update/index.ts";
+} from "../../client/update/index.ts";
 import { SettingsOverlay, type SettingsOverlayProps } from "./SettingsOverlay.tsx";
 
 export interface UpdatingSettingsOverlayProps extends Omit<SettingsOverlayProps, "update"> {

@@ -4,12 +4,12 @@
 // administration shell gives neither a dock capacity nor a support state.
 
 import { useState, useSyncExternalStore } from "react";
-import { useSignIn } from "../auth/SignInProvider.tsx";
-import type { AppMode, ClientStorage, DockCapacity } from "../storage/index.ts";
-import { ArrowLeftIcon } from "../ui/icons.tsx";
-import { useAppVersion } from "../ui/useAppVersion.ts";
-import { useDragRegion } from "../ui/useDragRegion.ts";
-import { useEscape } from "../ui/useEscape.ts";
+import { useSignIn } from "../../client/auth/SignInProvider.tsx";
+import type { AppMode, ClientStorage, DockCapacity } from "../../client/storage/index.ts";
+import { ArrowLeftIcon } from "../../client/ui/icons.tsx";
+import { useAppVersion } from "../../client/ui/useAppVersion.ts";
+import { useDragRegion } from "../../client/ui/useDragRegion.ts";
+import { useEscape } from "../../client/ui/useEscape.ts";
 import { choiceLabel, COLUMN_CHOICES, FONT_SIZES, nextChoice } from "./choices.ts";
 import type { LookSettings } from "./lookSettings.ts";
 

@@ -4,11 +4,11 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { applyStoredLook } from "./boot/look.ts";
+import { SignInProvider } from "../client/auth/SignInProvider.tsx";
+import { applyStoredLook } from "../client/boot/look.ts";
+import { hostConfig } from "../client/host/index.ts";
+import { clientStorage } from "../client/storage/index.ts";
 import { ClientEntry } from "./entry/ClientEntry.tsx";
-import { SignInProvider } from "./auth/SignInProvider.tsx";
-import { hostConfig } from "./host/index.ts";
-import { clientStorage } from "./storage/index.ts";
 
 applyStoredLook(document.documentElement, clientStorage);
 clientStorage.seedFromHost(hostConfig());

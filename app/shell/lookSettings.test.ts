@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { createClientStorage, memoryStore, type KeyValueStore } from "../storage/index.ts";
+import {
+  createClientStorage,
+  memoryStore,
+  type KeyValueStore,
+} from "../../client/storage/index.ts";
 import { createLookSettings, type LookRoot } from "./lookSettings.ts";
 
 function fakeRoot() {

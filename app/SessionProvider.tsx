@@ -1,0 +1,33 @@
+// The signed-in session in the view tree: starts it when the signed-in tree
+// mounts, disposes it when the tree goes, and injects its parts into the
+// subsystems' contexts, where views take them through narrow hooks
+// (useConfigSelector, useWorkSpaceState, useShowToast, useRealtime, …).
+// It constructs nothing.
+
+import { useEffect, type ReactNode } from "react";
+import { RealtimeProvider } from "../client/realtime/RealtimeProvider.tsx";
+import { ToastProvider } from "../client/toast/ToastProvider.tsx";
+import { AdminConfigProvider } from "../records/config/AdminConfigProvider.tsx";
+import { ConfigProvider } from "../records/config/ConfigProvider.tsx";
+import { WorkSpaceProvider } from "../records/placement/WorkSpaceProvider.tsx";
+import type { Session } from "./session.ts";
+
+export function SessionProvider({ session, children }: { session: Session; children: ReactNode }) {
+  useEffect(() => {
+    session.start();
+    return () => {
+      session.dispose();
+    };
+  }, [session]);
+  return (
+    <ToastProvider store={session.toasts}>
+      <WorkSpaceProvider store={session.placement} registry={session.registry}>
+        <ConfigProvider store={session.config}>
+          <AdminConfigProvider config={session.admin}>
+            <RealtimeProvider channel={session.realtime}>{children}</RealtimeProvider>
+          </AdminConfigProvider>
+        </ConfigProvider>
+      </WorkSpaceProvider>
+    </ToastProvider>
+  );
+}

@@ -1,0 +1,163 @@
+// One signed-in session: every object that lives from sign-in to sign-out is
+// created and wired here and nowhere else; React only receives the result
+// (SessionProvider). Nothing in it exists before sign-in.
+//
+//   request client ─┬─ configuration store ◄── realtime channel + dispatch
+//                   ├─ administration configuration         │
+//                   └─ placement store ◄── workspace registry ◄┘
+//   toasts (the request client's failures), shell bridge (openers, request)
+//
+// createSession only constructs: no connection, listener or request starts
+// before `start`. `dispose` stops what `start` started and cancels pending
+// timers; `start` may run again after it (React's strict mode mounts the
+// tree twice).
+
+import { makeServerLogout } from "../client/auth/serverLogout.ts";
+import type { LogoutRoutine } from "../client/auth/signInState.ts";
+import {
+  createRealtimeChannel,
+  type ChannelTimers,
+  type OnlineSource,
+  type RealtimeChannel,
+  type SocketFactory,
+  type VisibilitySource,
+} from "../client/realtime/channel.ts";
+import { makePostFetch, type PostFetch, type PostFetchDeps } from "../client/request/request.ts";
+import { createShellBridge, type ShellBridge } from "../client/shell-bridge/index.ts";
+import type { ClientStorage } from "../client/storage/index.ts";
+import { createToastStore, type ToastStore } from "../client/toast/toastStore.ts";
+import { createAdminConfig, type AdminConfig } from "../records/config/adminConfig.ts";
+import { createConfigStore, type ConfigStore } from "../records/config/configStore.ts";
+import { createPlacementStore, type PlacementStore } from "../records/placement/placementStore.ts";
+import { applyWorkspacePatch, applyWorkspacePrepend } from "../records/workspace/pushed.ts";
+import { createWorkspaceRegistry, type WorkspaceRegistry } from "../records/workspace/registry.ts";
+import { pushedEvents, type PushTargets } from "./realtime/dispatch.ts";
+
+/** Pointer presses anywhere in the window. */
+export interface PointerSource {
+  /** Calls the listener with the position of every press; returns the removal. */
+  subscribe: (listener: (x: number, y: number) => void) => () => void;
+}
+
+/** The effect sources of a session: the browser's in the app, fakes in tests. */
+export interface SessionSources {
+  connect: SocketFactory;
+  timers: ChannelTimers;
+  visibility: VisibilitySource;
+  online: OnlineSource;
+  /** Raises a window event for views (pushed patches, function signals). */
+  raise: PushTargets["raise"];
+  /** New floating windows appear near the last press. */
+  pointer: PointerSource;
+  /** Reloads the page: what a sign-out or a refused token ends with. */
+  reload: () => void;
+  /** The network call of the request client and the sign-out (tests). */
+  fetch?: typeof fetch | undefined;
+}
+
+export interface SessionDeps extends SessionSources {
+  storage: ClientStorage;
+  /** Installs the routine that signing out runs (the sign-in state's). */
+  registerLogout: (routine: LogoutRoutine | null) => void;
+}
+
+export interface Session {
+  readonly toasts: ToastStore;
+  /** The request client of the operations surface. */
+  readonly postFetch: PostFetch;
+  readonly admin: AdminConfig;
+  readonly config: ConfigStore;
+  /** Every open document's workspace and its patch listeners, by document id. */
+  readonly registry: WorkspaceRegistry;
+  readonly placement: PlacementStore;
+  readonly bridge: ShellBridge;
+  readonly realtime: RealtimeChannel;
+  /**
+   * Opens the realtime connection, registers the sign-out routine, publishes
+   * the openers and the request function on the bridge and follows pointer
+   * presses. Does nothing while already started.
+   */
+  start: () => void;
+  /** Undoes `start` and cancels the stores' pending timers. */
+  dispose: () => void;
+}
+
+/** The request surface of the operations shell, sent in X-Request-OS. */
+const SURFACE = "vantle";
+
+export function createSession(deps: SessionDeps): Session {
+  const { storage, reload, timers } = deps;
+  const network = deps.fetch ? { fetch: deps.fetch } : {};
+  const toasts = createToastStore(timers);
+  const requests: PostFetchDeps = { showToast: toasts.show, storage, reload, ...network };
+  const postFetch = makePostFetch(SURFACE, requests);
+  const admin = createAdminConfig(requests);
+  const config = createConfigStore({ postFetch });
+  const registry = createWorkspaceRegistry();
+  const placement = createPlacementStore({
+    storage,
+    postFetch: () => postFetch,
+    timers,
+  });
+  const bridge = createShellBridge();
+  const targets: PushTargets = {
+    config,
+    applyWorkspacePatch: (pushed) => applyWorkspacePatch(pushed, registry),
+    applyWorkspacePrepend: (pushed) => applyWorkspacePrepend(pushed, registry),
+    notifyPatch: registry.notifyPatch,
+    shellBridge: bridge,
+    raise: deps.raise,
+  };
+  const realtime = createRealtimeChannel({
+    connect: deps.connect,
+    storage,
+    reload,
+    timers,
+    visibility: deps.visibility,
+    online: deps.online,
+    handlers: (signOut) => pushedEvents(targets, signOut),
+  });
+  const logout = makeServerLogout({ storage, surface: SURFACE, reload, ...network });
+
+  let stops: (() => void)[] = [];
+  return {
+    toasts,
+    postFetch,
+    admin,
+    config,
+    registry,
+    placement,
+    bridge,
+    realtime,
+    start() {
+      if (stops.length > 0) return;
+      const { actions } = placement;
+      realtime.open();
+      deps.registerLogout(logout);
+      stops = [
+        () => {
+          realtime.close();
+        },
+        () => {
+          deps.registerLogout(null);
+        },
+        bridge.publish({
+          postFetch,
+          openBox: actions.openBox,
+          openReport: actions.openReport,
+          openSnapshotWindow: actions.openSnapshotWindow,
+          openLiveSnapshotWindow: actions.openLiveSnapshotWindow,
+          minimizeWindow: actions.minimizeFloat,
+        }),
+        deps.pointer.subscribe(actions.notePointer),
+      ];
+    },
+    dispose() {
+      for (const stop of stops.reverse()) stop();
+      stops = [];
+      placement.dispose();
+      registry.dispose();
+      toasts.dispose();
+    },
+  };
+}

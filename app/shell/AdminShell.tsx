@@ -1,0 +1,81 @@
+// The administration shell: a top bar with the fixed menu of administration
+// views, the current view between the bars and an empty bottom bar. Its
+// configuration (the administration request surface) is the session's. The
+// route is read from storage each time the shell is shown and stored on
+// every navigation.
+
+import { useState } from "react";
+import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
+import { ToastStrip } from "../../client/toast/ToastStrip.tsx";
+import { MenuDropdown } from "../../client/ui/MenuDropdown.tsx";
+import { useDragRegion } from "../../client/ui/useDragRegion.ts";
+import { ADMIN_MENU, adminRouteTitle, readAdminRoute, storeAdminRoute } from "./adminRoute.ts";
+import type { LookSettings } from "./lookSettings.ts";
+import { LogoButton } from "./Logo.tsx";
+import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
+import { WindowControls } from "./WindowControls.tsx";
+
+export interface AdminShellProps {
+  storage: ClientStorage;
+  look: LookSettings;
+  appMode: AppMode;
+  setAppMode: (mode: AppMode) => void;
+}
+
+/** Holds the place of an administration view that is not built yet. */
+function ViewPlaceholder({ title }: { title: string }) {
+  return (
+    <main className="shell-content shell-placeholder" data-testid="admin-view">
+      <h1 className="shell-placeholder__title">{title}</h1>
+    </main>
+  );
+}
+
+export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellProps) {
+  const drag = useDragRegion();
+  const [route, setRoute] = useState(() => readAdminRoute(storage));
+  const [settingsOpen, setSettingsOpen] = useState(false);
+
+  return (
+    <div className="window-shell" data-testid="signed-in" data-mode="admin">
+      <div className="bar bar--top" {...drag}>
+        <div className="bar__group">
+          <LogoButton
+            onClick={() => {
+              setSettingsOpen(true);
+            }}
+          />
+          <MenuDropdown
+            label={adminRouteTitle(route)}
+            sections={ADMIN_MENU}
+            activeId={route}
+            onChoose={(next) => {
+              setRoute(next);
+              storeAdminRoute(storage, next);
+            }}
+          />
+        </div>
+        <div className="bar__spacer" />
+        <WindowControls storage={storage} />
+      </div>
+      {settingsOpen && (
+        <UpdatingSettingsOverlay
+          onClose={() => {
+            setSettingsOpen(false);
+          }}
+          look={look}
+          storage={storage}
+          appMode={appMode}
+          setAppMode={setAppMode}
+        />
+      )}
+      {route === "modeling" ? (
+        <ViewPlaceholder title="Modeling" />
+      ) : (
+        <ViewPlaceholder title="System" />
+      )}
+      <div className="bar bar--bottom" {...drag} />
+      <ToastStrip />
+    </div>
+  );
+}
