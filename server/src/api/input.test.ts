@@ -143,3 +143,34 @@ describe("numbers the API reads", () => {
     expect(restored.status).toBe(200);
   });
 });
+
+describe("date filters", () => {
+  it.each([
+    ["a day", { from: "2026-11-01", to: "2026-11-30" }],
+    ["a date-time with its zone", { from: "2026-11-01T06:00:00Z", to: "2026-11-30T18:00-06:00" }],
+    ["an open end", { from: null, to: "2026-11-30" }],
+  ])("accept %s", async (_case, range) => {
+    const reply = await call("api/updateLookup", {
+      lookup: orderLookup,
+      filter: { order_date: range },
+    });
+    expect(reply.status).toBe(200);
+    await call("api/updateLookup", { lookup: orderLookup, filter: {}, clear: true });
+  });
+
+  it.each([
+    ["text Date.parse reads", { from: "Nov 1 2026" }, "from"],
+    ["a year alone", { to: "2026" }, "to"],
+    ["a day that does not exist", { from: "2026-02-30" }, "from"],
+    ["a date-time without its zone", { to: "2026-11-30T18:00:00" }, "to"],
+  ])("refuse %s", async (_case, range, end) => {
+    const reply = await call("api/updateLookup", {
+      lookup: orderLookup,
+      filter: { order_date: range },
+    });
+    expect(reply.status).toBe(400);
+    expect(reply.body.error).toBe(
+      `Filter order_date takes an ISO date (YYYY-MM-DD) or date-time with its zone as ${end}`,
+    );
+  });
+});
