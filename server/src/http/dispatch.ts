@@ -1,7 +1,7 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { bearerToken } from "../auth/tokens";
 import { QueryError } from "../db/records";
-import { parseJsonObject, readBodyText, DEFAULT_BODY_LIMIT } from "./body";
+import { closeAfterAnswer, parseJsonObject, readBodyText, DEFAULT_BODY_LIMIT } from "./body";
 import { answerPreflight, applyCors } from "./cors";
 import { HttpError } from "./errors";
 import type { RouteTable, Services } from "./routes";
@@ -129,6 +129,12 @@ function sendError(
     return;
   }
   for (const [name, value] of Object.entries(headers)) res.setHeader(name, value);
+  if (status === 413) {
+    // The rest of the body was never read: this connection cannot carry
+    // another request.
+    res.setHeader("Connection", "close");
+    closeAfterAnswer(req, res);
+  }
   sendJson(res, status, { error: message });
 }
 
