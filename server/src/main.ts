@@ -26,6 +26,7 @@ async function main(): Promise<number> {
       demo: { email: settings.demoEmail, password: settings.demoPassword },
       testControl: settings.testControl,
       updatesDir: settings.updatesDir,
+      tokenLifetimeMs: settings.tokenLifetimeMs,
     });
   } catch (err) {
     process.stderr.write(

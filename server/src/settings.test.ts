@@ -3,6 +3,8 @@ import { describe, expect, it } from "vitest";
 import { DEFAULT_DATA_DIR, readSettings } from "./settings";
 
 const cwd = "/work/here";
+const MINUTE = 60 * 1000;
+const DAY = 24 * 60 * MINUTE;
 
 describe("readSettings", () => {
   it("uses the defaults without flags or environment", () => {
@@ -14,6 +16,7 @@ describe("readSettings", () => {
         demoEmail: "demo@vantle.test",
         demoPassword: "vantle-demo",
         testControl: false,
+        tokenLifetimeMs: 30 * DAY,
       },
     });
     expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
@@ -54,8 +57,17 @@ describe("readSettings", () => {
         demoEmail: "a@b.test",
         demoPassword: "pw",
         testControl: false,
+        tokenLifetimeMs: 30 * DAY,
       },
     });
+  });
+
+  it.each([
+    ["the flag", ["--token-days", "0.5"], {}],
+    ["the environment", [], { VANTLE_DEMO_TOKEN_DAYS: "0.5" }],
+  ])("reads the token lifetime from %s", (_case, argv, env) => {
+    const result = readSettings(argv, env, cwd);
+    expect(result.kind === "run" && result.settings.tokenLifetimeMs).toBe(DAY / 2);
   });
 
   it.each([
@@ -71,6 +83,9 @@ describe("readSettings", () => {
     [["--port", "70000"], /port must be/],
     [["--port", "-1"], /port must be|ambiguous|argument/i],
     [["--demo-email", "not an email"], /demo email/],
+    [["--token-days", "0"], 'token days must be a number from 0.001 to 3650, not "0"'],
+    [["--token-days", "1e9"], /token days must be/],
+    [["--token-days", "-3"], /token days must be|ambiguous|argument/i],
     [["--colour"], /Unknown option/],
     [["extra"], /positional/i],
   ])("refuses %j", (argv, message) => {

@@ -1,8 +1,15 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { DEFAULT_TOKEN_LIFETIME_MS } from "./auth/tokens";
+import { describeRule, fitsRule, type NumberRule } from "./http/fields";
 
 export const DEFAULT_PORT = 8787;
+const DAY_MS = 24 * 60 * 60 * 1000;
+const DEFAULT_TOKEN_DAYS = DEFAULT_TOKEN_LIFETIME_MS / DAY_MS;
+
+const TOKEN_DAYS_RULE: NumberRule = { min: 0.001, max: 3650 };
+
 /** Demo credentials printed at start; change them with the settings below. */
 export const DEFAULT_DEMO_EMAIL = "demo@vantle.test";
 export const DEFAULT_DEMO_PASSWORD = "vantle-demo";
@@ -23,6 +30,8 @@ export interface Settings {
   testControl: boolean;
   /** Directory of the update feed (latest.json and archives); none: no feed. */
   updatesDir?: string | undefined;
+  /** How long an access token lives after its last use. */
+  tokenLifetimeMs: number;
 }
 
 export type SettingsResult =
@@ -38,6 +47,7 @@ Options (each also read from the environment variable shown; flags win):
   --test-control      serve api/testEmit for tests (loopback)  VANTLE_DEMO_TEST_CONTROL=1 (default off)
   --updates DIR       serve DIR as the update feed             VANTLE_DEMO_UPDATES (default none)
                       (vantle-updates/latest.json and archives; scripts/make-update-feed.sh)
+  --token-days N      days a token lives after its last use    VANTLE_DEMO_TOKEN_DAYS (default ${DEFAULT_TOKEN_DAYS})
   --help              print this text`;
 
 /**
@@ -63,6 +73,7 @@ export function readSettings(
         "demo-password": { type: "string" },
         "test-control": { type: "boolean" },
         updates: { type: "string" },
+        "token-days": { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -101,8 +112,41 @@ export function readSettings(
   const updatesText = pick(values.updates, "VANTLE_DEMO_UPDATES");
   const updatesDir = updatesText === undefined ? undefined : path.resolve(cwd, updatesText);
 
+  const tokenDays = numberSetting(
+    pick(values["token-days"], "VANTLE_DEMO_TOKEN_DAYS"),
+    "token days",
+    TOKEN_DAYS_RULE,
+    DEFAULT_TOKEN_DAYS,
+  );
+  if (typeof tokenDays === "string") return { kind: "error", message: tokenDays };
+
   return {
     kind: "run",
-    settings: { port, dataDir, demoEmail, demoPassword, testControl, updatesDir },
+    settings: {
+      port,
+      dataDir,
+      demoEmail,
+      demoPassword,
+      testControl,
+      updatesDir,
+      tokenLifetimeMs: Math.round(tokenDays * DAY_MS),
+    },
   };
+}
+
+/**
+ * The number a setting's text gives, or `fallback` when it is not set, or an
+ * error text naming the setting when the text is no plain decimal number or
+ * the number breaks `rule`.
+ */
+function numberSetting(
+  text: string | undefined,
+  label: string,
+  rule: NumberRule,
+  fallback: number,
+): number | string {
+  if (text === undefined) return fallback;
+  const value = /^\d+(\.\d+)?$/.test(text.trim()) ? Number(text) : Number.NaN;
+  if (!fitsRule(value, rule)) return `${label} must be ${describeRule(rule)}, not "${text}"`;
+  return value;
 }

@@ -23,7 +23,7 @@ export function authRoutes(dummyHash: string): Record<string, Route> {
         if (found === undefined || !matches) {
           throw HttpError.unauthorized(INVALID_CREDENTIALS);
         }
-        return { accessToken: services.tokens.issue(found.user.id, services.now().toISOString()) };
+        return { accessToken: services.tokens.issue(found.user.id) };
       },
     },
     "api/logout": {
