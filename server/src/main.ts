@@ -27,6 +27,7 @@ async function main(): Promise<number> {
       testControl: settings.testControl,
       updatesDir: settings.updatesDir,
       tokenLifetimeMs: settings.tokenLifetimeMs,
+      signInLimit: settings.signInLimit,
     });
   } catch (err) {
     process.stderr.write(

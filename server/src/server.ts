@@ -5,6 +5,7 @@ import { lookupRoutes } from "./api/lookups";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
+import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/attempts";
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
@@ -43,11 +44,13 @@ export interface ServerOptions {
   updatesDir?: string | undefined;
   /** How long an access token lives after its last use; 30 days by default. */
   tokenLifetimeMs?: number | undefined;
-  /** The clock of saves and token expiry; tests drive it. */
+  /** Failed sign-ins an account takes before it must wait; 10 in 10 minutes by default. */
+  signInLimit?: SignInLimit | undefined;
+  /** The clock of saves, token expiry and sign-in limits; tests drive it. */
   now?: () => Date;
 }
 
-/** How often expired tokens are cleared out, at most. */
+/** How often expired tokens and old sign-in failures are cleared out, at most. */
 const SWEEP_INTERVAL_MS = 60 * 60 * 1000;
 
 export interface RunningServer {
@@ -79,6 +82,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const records = new RecordStore(db);
     const tokens = new TokenStore(db, tokenLifetimeMs, clock);
     tokens.removeExpired();
+    const signIns = new SignInAttempts(options.signInLimit ?? DEFAULT_SIGN_IN_LIMIT, clock);
     const now = clock();
     const seeded = await seedIfEmpty({ db, users, records }, demo, log, now);
     if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
@@ -91,6 +95,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const services: Services = {
       users,
       tokens,
+      signIns,
       records,
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
@@ -128,6 +133,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const sweep = setInterval(
       () => {
         for (const tokenHash of tokens.removeExpired()) realtime.disconnectSession(tokenHash);
+        signIns.sweep();
       },
       Math.min(SWEEP_INTERVAL_MS, tokenLifetimeMs),
     );

@@ -1,14 +1,20 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { DEFAULT_SIGN_IN_LIMIT, type SignInLimit } from "./auth/attempts";
 import { DEFAULT_TOKEN_LIFETIME_MS } from "./auth/tokens";
 import { describeRule, fitsRule, type NumberRule } from "./http/fields";
 
 export const DEFAULT_PORT = 8787;
 const DAY_MS = 24 * 60 * 60 * 1000;
+const MINUTE_MS = 60 * 1000;
 const DEFAULT_TOKEN_DAYS = DEFAULT_TOKEN_LIFETIME_MS / DAY_MS;
+const DEFAULT_SIGN_IN_FAILURES = DEFAULT_SIGN_IN_LIMIT.failures;
+const DEFAULT_SIGN_IN_MINUTES = DEFAULT_SIGN_IN_LIMIT.windowMs / MINUTE_MS;
 
 const TOKEN_DAYS_RULE: NumberRule = { min: 0.001, max: 3650 };
+const SIGN_IN_FAILURES_RULE: NumberRule = { whole: true, min: 1, max: 1000 };
+const SIGN_IN_MINUTES_RULE: NumberRule = { whole: true, min: 1, max: 1440 };
 
 /** Demo credentials printed at start; change them with the settings below. */
 export const DEFAULT_DEMO_EMAIL = "demo@vantle.test";
@@ -32,6 +38,8 @@ export interface Settings {
   updatesDir?: string | undefined;
   /** How long an access token lives after its last use. */
   tokenLifetimeMs: number;
+  /** Failed sign-ins an account takes within a window before it must wait. */
+  signInLimit: SignInLimit;
 }
 
 export type SettingsResult =
@@ -48,6 +56,10 @@ Options (each also read from the environment variable shown; flags win):
   --updates DIR       serve DIR as the update feed             VANTLE_DEMO_UPDATES (default none)
                       (vantle-updates/latest.json and archives; scripts/make-update-feed.sh)
   --token-days N      days a token lives after its last use    VANTLE_DEMO_TOKEN_DAYS (default ${DEFAULT_TOKEN_DAYS})
+  --sign-in-failures N
+                      failed sign-ins of one account within    VANTLE_DEMO_SIGN_IN_FAILURES (default ${DEFAULT_SIGN_IN_FAILURES})
+                      the window before it must wait
+  --sign-in-minutes N the window, in minutes                   VANTLE_DEMO_SIGN_IN_MINUTES (default ${DEFAULT_SIGN_IN_MINUTES})
   --help              print this text`;
 
 /**
@@ -74,6 +86,8 @@ export function readSettings(
         "test-control": { type: "boolean" },
         updates: { type: "string" },
         "token-days": { type: "string" },
+        "sign-in-failures": { type: "string" },
+        "sign-in-minutes": { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -119,6 +133,20 @@ export function readSettings(
     DEFAULT_TOKEN_DAYS,
   );
   if (typeof tokenDays === "string") return { kind: "error", message: tokenDays };
+  const failures = numberSetting(
+    pick(values["sign-in-failures"], "VANTLE_DEMO_SIGN_IN_FAILURES"),
+    "sign-in failures",
+    SIGN_IN_FAILURES_RULE,
+    DEFAULT_SIGN_IN_FAILURES,
+  );
+  if (typeof failures === "string") return { kind: "error", message: failures };
+  const minutes = numberSetting(
+    pick(values["sign-in-minutes"], "VANTLE_DEMO_SIGN_IN_MINUTES"),
+    "sign-in minutes",
+    SIGN_IN_MINUTES_RULE,
+    DEFAULT_SIGN_IN_MINUTES,
+  );
+  if (typeof minutes === "string") return { kind: "error", message: minutes };
 
   return {
     kind: "run",
@@ -130,6 +158,7 @@ export function readSettings(
       testControl,
       updatesDir,
       tokenLifetimeMs: Math.round(tokenDays * DAY_MS),
+      signInLimit: { failures, windowMs: minutes * MINUTE_MS },
     },
   };
 }

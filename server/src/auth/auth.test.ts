@@ -4,12 +4,14 @@ import { io as connect } from "socket.io-client";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DATABASE_FILE } from "../db/database";
 import { INVALID_TOKEN_MESSAGE } from "../realtime/realtime";
+import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "../settings";
 import { startTestServer, type TestServer } from "../testing/harness";
 import { tokenDigest } from "./tokens";
 
-// Token lifetime, on a server whose clock the tests move.
+// Token lifetime and sign-in limits, on a server whose clock the tests move.
 
 const DAY = 24 * 60 * 60 * 1000;
+const MINUTE = 60 * 1000;
 
 let server: TestServer;
 let time = Date.UTC(2026, 10, 30, 12);
@@ -109,5 +111,48 @@ describe("access token lifetime", () => {
     } finally {
       await second.close();
     }
+  });
+});
+
+describe("failed sign-ins", () => {
+  const email = "hudson.ellis@vantle.test";
+  const attempt = (password: string, as = email) =>
+    server.post("api/auth", { email: as, password });
+
+  it("answers 429 with the wait after 10 failures in 10 minutes, even for the right password", async () => {
+    for (let i = 0; i < 10; i++) {
+      advance(30 * 1000);
+      expect((await attempt(`wrong ${i}`)).status).toBe(401);
+    }
+    // The first failure was 4.5 minutes ago: it leaves the window in 5.5 minutes.
+    const refused = await attempt(DEFAULT_DEMO_PASSWORD);
+    expect(refused.status).toBe(429);
+    expect(refused.body).toEqual({
+      error: "Too many failed sign-ins for this account; try again in 6 minutes",
+    });
+    expect(refused.headers.get("retry-after")).toBe("330");
+    expect((await attempt(DEFAULT_DEMO_PASSWORD, email.toUpperCase())).status).toBe(429);
+    // Other accounts are not held up.
+    expect((await attempt(DEFAULT_DEMO_PASSWORD, DEFAULT_DEMO_EMAIL)).status).toBe(200);
+
+    advance(330 * 1000);
+    expect((await attempt(DEFAULT_DEMO_PASSWORD)).status).toBe(200);
+  });
+
+  it("starts counting again after a successful sign-in", async () => {
+    for (let i = 0; i < 9; i++) expect((await attempt("wrong")).status).toBe(401);
+    expect((await attempt(DEFAULT_DEMO_PASSWORD)).status).toBe(200);
+    for (let i = 0; i < 10; i++) expect((await attempt("wrong")).status).toBe(401);
+    expect((await attempt("wrong")).status).toBe(429);
+    advance(10 * MINUTE);
+  });
+
+  it("holds parallel guesses to the limit, and limits unknown emails the same way", async () => {
+    const replies = await Promise.all(
+      Array.from({ length: 15 }, (_, i) => attempt(`guess ${i}`, "nobody@vantle.test")),
+    );
+    const statuses = replies.map((reply) => reply.status).sort();
+    expect(statuses.filter((s) => s === 401)).toHaveLength(10);
+    expect(statuses.filter((s) => s === 429)).toHaveLength(5);
   });
 });

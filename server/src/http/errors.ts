@@ -32,6 +32,13 @@ export class HttpError extends Error {
     });
   }
 
+  /** Refused for now; `Retry-After` says in how many seconds to try again. */
+  static tooManyRequests(waitMs: number, message: string): HttpError {
+    return new HttpError(429, message, {
+      "Retry-After": String(Math.max(1, Math.ceil(waitMs / 1000))),
+    });
+  }
+
   static payloadTooLarge(limitBytes: number): HttpError {
     return new HttpError(413, `Request body is larger than ${limitBytes} bytes`);
   }
