@@ -115,6 +115,12 @@ describe("numbers the API reads", () => {
       }),
       /^Field location_loc of location takes a GeoJSON point: longitude a number from -180 to 180/,
     ],
+    [
+      "a base revision that is not a whole number",
+      "api/crudEdit",
+      () => sentOrder((doc) => (doc.document_revision = 1.5)),
+      /^Field document.document_revision must be a whole number from 0 to \d+$/,
+    ],
   ];
 
   it.each(cases)("refuses %s with 400 naming the field", async (_case, path, body, message) => {

@@ -115,8 +115,9 @@ function sendError(
   let status = 500;
   let message = "Internal server error";
   let headers: Record<string, string> = {};
+  let details: Record<string, unknown> = {};
   if (err instanceof HttpError) {
-    ({ status, message, headers } = err);
+    ({ status, message, headers, details } = err);
   } else if (err instanceof QueryError) {
     status = 400;
     message = err.message;
@@ -135,7 +136,7 @@ function sendError(
     res.setHeader("Connection", "close");
     closeAfterAnswer(req, res);
   }
-  sendJson(res, status, { error: message });
+  sendJson(res, status, { ...details, error: message });
 }
 
 function sendJson(res: ServerResponse, status: number, body: unknown): void {
