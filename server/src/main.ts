@@ -26,6 +26,8 @@ async function main(): Promise<number> {
       demo: { email: settings.demoEmail, password: settings.demoPassword },
       testControl: settings.testControl,
       updatesDir: settings.updatesDir,
+      tokenLifetimeMs: settings.tokenLifetimeMs,
+      signInLimit: settings.signInLimit,
     });
   } catch (err) {
     process.stderr.write(

@@ -1,4 +1,5 @@
 import Database from "better-sqlite3";
+import { request } from "node:http";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DATABASE_FILE } from "./db/database";
@@ -200,6 +201,51 @@ describe("bad input", () => {
     const reply = await server.post(apiPath, {}, { ...rest, ...(withToken ? { token } : {}) });
     expect(reply.status).toBe(status);
     expect(reply.body.error).toMatch(error);
+  });
+
+  describe("a 100 MB body", () => {
+    const size = 100 * 1024 * 1024;
+    const chunk = Buffer.alloc(1024 * 1024, 0x61);
+
+    it("sent as a stream is answered 413 with a JSON error, then the connection closes", async () => {
+      let sent = 0;
+      const body = new ReadableStream<Uint8Array>({
+        pull(controller) {
+          controller.enqueue(chunk);
+          sent += chunk.length;
+          if (sent >= size) controller.close();
+        },
+      });
+      const reply = await fetch(`${server.url}api/auth`, {
+        method: "POST",
+        body,
+        duplex: "half",
+      } as RequestInit);
+      expect(reply.status).toBe(413);
+      expect(reply.headers.get("connection")).toBe("close");
+      expect(await reply.json()).toEqual({ error: "Request body is larger than 1048576 bytes" });
+    });
+
+    it("declared by its length is answered 413 before it is sent", async () => {
+      const answer = await new Promise<{ status?: number; text: string }>((resolve, reject) => {
+        const req = request(`${server.url}api/userConfig`, {
+          method: "POST",
+          headers: { "Content-Length": String(size), Authorization: `Bearer ${token}` },
+        });
+        req.on("response", (res) => {
+          let text = "";
+          res.on("data", (data: Buffer) => (text += data.toString()));
+          res.on("end", () => resolve({ status: res.statusCode, text }));
+        });
+        req.on("error", reject);
+        // Only the headers go out; the answer must not wait for the body.
+        req.flushHeaders();
+      });
+      expect(answer.status).toBe(413);
+      expect(JSON.parse(answer.text)).toEqual({
+        error: "Request body is larger than 1048576 bytes",
+      });
+    });
   });
 
   it("keeps serving after bad requests", async () => {

@@ -5,8 +5,9 @@ import { lookupRoutes } from "./api/lookups";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
+import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/attempts";
 import { authRoutes, makeDummyHash } from "./auth/routes";
-import { TokenStore } from "./auth/tokens";
+import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
 import { RecordStore } from "./db/records";
 import { SnapshotStore } from "./db/snapshots";
@@ -41,7 +42,16 @@ export interface ServerOptions {
   testControl?: boolean;
   /** Serves this directory as the update feed under `vantle-updates/`. */
   updatesDir?: string | undefined;
+  /** How long an access token lives after its last use; 30 days by default. */
+  tokenLifetimeMs?: number | undefined;
+  /** Failed sign-ins an account takes before it must wait; 10 in 10 minutes by default. */
+  signInLimit?: SignInLimit | undefined;
+  /** The clock of saves, token expiry and sign-in limits; tests drive it. */
+  now?: () => Date;
 }
+
+/** How often expired tokens and old sign-in failures are cleared out, at most. */
+const SWEEP_INTERVAL_MS = 60 * 60 * 1000;
 
 export interface RunningServer {
   /** Base address of the API, ending in `/`. */
@@ -64,12 +74,16 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     email: options.demo?.email ?? DEFAULT_DEMO_EMAIL,
     password: options.demo?.password ?? DEFAULT_DEMO_PASSWORD,
   };
+  const clock = options.now ?? (() => new Date());
+  const tokenLifetimeMs = options.tokenLifetimeMs ?? DEFAULT_TOKEN_LIFETIME_MS;
   const db = openDatabase(options.dataDir);
   try {
     const users = new UserStore(db);
     const records = new RecordStore(db);
-    const tokens = new TokenStore(db);
-    const now = new Date();
+    const tokens = new TokenStore(db, tokenLifetimeMs, clock);
+    tokens.removeExpired();
+    const signIns = new SignInAttempts(options.signInLimit ?? DEFAULT_SIGN_IN_LIMIT, clock);
+    const now = clock();
     const seeded = await seedIfEmpty({ db, users, records }, demo, log, now);
     if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
 
@@ -81,6 +95,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const services: Services = {
       users,
       tokens,
+      signIns,
       records,
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
@@ -88,7 +103,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       org,
       transaction: (work) => db.transaction(work)(),
       log,
-      now: () => new Date(),
+      now: clock,
     };
     const routes = new Map<string, Route>(
       Object.entries({
@@ -115,11 +130,22 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     });
 
     port = await listen(http, options.port);
+    const sweep = setInterval(
+      () => {
+        for (const tokenHash of tokens.removeExpired()) realtime.disconnectSession(tokenHash);
+        signIns.sweep();
+      },
+      Math.min(SWEEP_INTERVAL_MS, tokenLifetimeMs),
+    );
+    sweep.unref();
     return {
       url: `http://${LISTEN_HOST}:${port}/`,
       port,
       realtime,
-      close: () => shutdown(http, realtime.close, db),
+      close: () => {
+        clearInterval(sweep);
+        return shutdown(http, realtime.close, db);
+      },
     };
   } catch (err) {
     db.close();

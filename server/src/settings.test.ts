@@ -3,6 +3,8 @@ import { describe, expect, it } from "vitest";
 import { DEFAULT_DATA_DIR, readSettings } from "./settings";
 
 const cwd = "/work/here";
+const MINUTE = 60 * 1000;
+const DAY = 24 * 60 * MINUTE;
 
 describe("readSettings", () => {
   it("uses the defaults without flags or environment", () => {
@@ -14,6 +16,8 @@ describe("readSettings", () => {
         demoEmail: "demo@vantle.test",
         demoPassword: "vantle-demo",
         testControl: false,
+        tokenLifetimeMs: 30 * DAY,
+        signInLimit: { failures: 10, windowMs: 10 * MINUTE },
       },
     });
     expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
@@ -54,7 +58,28 @@ describe("readSettings", () => {
         demoEmail: "a@b.test",
         demoPassword: "pw",
         testControl: false,
+        tokenLifetimeMs: 30 * DAY,
+        signInLimit: { failures: 10, windowMs: 10 * MINUTE },
       },
+    });
+  });
+
+  it.each([
+    ["flags", ["--token-days", "0.5", "--sign-in-failures", "3", "--sign-in-minutes", "2"], {}],
+    [
+      "the environment",
+      [],
+      {
+        VANTLE_DEMO_TOKEN_DAYS: "0.5",
+        VANTLE_DEMO_SIGN_IN_FAILURES: "3",
+        VANTLE_DEMO_SIGN_IN_MINUTES: "2",
+      },
+    ],
+  ])("reads the token lifetime and sign-in limit from %s", (_case, argv, env) => {
+    const result = readSettings(argv, env, cwd);
+    expect(result.kind === "run" && result.settings).toMatchObject({
+      tokenLifetimeMs: DAY / 2,
+      signInLimit: { failures: 3, windowMs: 2 * MINUTE },
     });
   });
 
@@ -71,6 +96,11 @@ describe("readSettings", () => {
     [["--port", "70000"], /port must be/],
     [["--port", "-1"], /port must be|ambiguous|argument/i],
     [["--demo-email", "not an email"], /demo email/],
+    [["--token-days", "0"], 'token days must be a number from 0.001 to 3650, not "0"'],
+    [["--token-days", "1e9"], /token days must be/],
+    [["--token-days", "-3"], /token days must be|ambiguous|argument/i],
+    [["--sign-in-failures", "2.5"], /sign-in failures must be a whole number from 1 to 1000/],
+    [["--sign-in-minutes", "0x10"], /sign-in minutes must be a whole number from 1 to 1440/],
     [["--colour"], /Unknown option/],
     [["extra"], /positional/i],
   ])("refuses %j", (argv, message) => {

@@ -1,8 +1,21 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { DEFAULT_SIGN_IN_LIMIT, type SignInLimit } from "./auth/attempts";
+import { DEFAULT_TOKEN_LIFETIME_MS } from "./auth/tokens";
+import { describeRule, fitsRule, type NumberRule } from "./http/fields";
 
 export const DEFAULT_PORT = 8787;
+const DAY_MS = 24 * 60 * 60 * 1000;
+const MINUTE_MS = 60 * 1000;
+const DEFAULT_TOKEN_DAYS = DEFAULT_TOKEN_LIFETIME_MS / DAY_MS;
+const DEFAULT_SIGN_IN_FAILURES = DEFAULT_SIGN_IN_LIMIT.failures;
+const DEFAULT_SIGN_IN_MINUTES = DEFAULT_SIGN_IN_LIMIT.windowMs / MINUTE_MS;
+
+const TOKEN_DAYS_RULE: NumberRule = { min: 0.001, max: 3650 };
+const SIGN_IN_FAILURES_RULE: NumberRule = { whole: true, min: 1, max: 1000 };
+const SIGN_IN_MINUTES_RULE: NumberRule = { whole: true, min: 1, max: 1440 };
+
 /** Demo credentials printed at start; change them with the settings below. */
 export const DEFAULT_DEMO_EMAIL = "demo@vantle.test";
 export const DEFAULT_DEMO_PASSWORD = "vantle-demo";
@@ -23,6 +36,10 @@ export interface Settings {
   testControl: boolean;
   /** Directory of the update feed (latest.json and archives); none: no feed. */
   updatesDir?: string | undefined;
+  /** How long an access token lives after its last use. */
+  tokenLifetimeMs: number;
+  /** Failed sign-ins an account takes within a window before it must wait. */
+  signInLimit: SignInLimit;
 }
 
 export type SettingsResult =
@@ -38,6 +55,11 @@ Options (each also read from the environment variable shown; flags win):
   --test-control      serve api/testEmit for tests (loopback)  VANTLE_DEMO_TEST_CONTROL=1 (default off)
   --updates DIR       serve DIR as the update feed             VANTLE_DEMO_UPDATES (default none)
                       (vantle-updates/latest.json and archives; scripts/make-update-feed.sh)
+  --token-days N      days a token lives after its last use    VANTLE_DEMO_TOKEN_DAYS (default ${DEFAULT_TOKEN_DAYS})
+  --sign-in-failures N
+                      failed sign-ins of one account within    VANTLE_DEMO_SIGN_IN_FAILURES (default ${DEFAULT_SIGN_IN_FAILURES})
+                      the window before it must wait
+  --sign-in-minutes N the window, in minutes                   VANTLE_DEMO_SIGN_IN_MINUTES (default ${DEFAULT_SIGN_IN_MINUTES})
   --help              print this text`;
 
 /**
@@ -63,6 +85,9 @@ export function readSettings(
         "demo-password": { type: "string" },
         "test-control": { type: "boolean" },
         updates: { type: "string" },
+        "token-days": { type: "string" },
+        "sign-in-failures": { type: "string" },
+        "sign-in-minutes": { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -101,8 +126,56 @@ export function readSettings(
   const updatesText = pick(values.updates, "VANTLE_DEMO_UPDATES");
   const updatesDir = updatesText === undefined ? undefined : path.resolve(cwd, updatesText);
 
+  const tokenDays = numberSetting(
+    pick(values["token-days"], "VANTLE_DEMO_TOKEN_DAYS"),
+    "token days",
+    TOKEN_DAYS_RULE,
+    DEFAULT_TOKEN_DAYS,
+  );
+  if (typeof tokenDays === "string") return { kind: "error", message: tokenDays };
+  const failures = numberSetting(
+    pick(values["sign-in-failures"], "VANTLE_DEMO_SIGN_IN_FAILURES"),
+    "sign-in failures",
+    SIGN_IN_FAILURES_RULE,
+    DEFAULT_SIGN_IN_FAILURES,
+  );
+  if (typeof failures === "string") return { kind: "error", message: failures };
+  const minutes = numberSetting(
+    pick(values["sign-in-minutes"], "VANTLE_DEMO_SIGN_IN_MINUTES"),
+    "sign-in minutes",
+    SIGN_IN_MINUTES_RULE,
+    DEFAULT_SIGN_IN_MINUTES,
+  );
+  if (typeof minutes === "string") return { kind: "error", message: minutes };
+
   return {
     kind: "run",
-    settings: { port, dataDir, demoEmail, demoPassword, testControl, updatesDir },
+    settings: {
+      port,
+      dataDir,
+      demoEmail,
+      demoPassword,
+      testControl,
+      updatesDir,
+      tokenLifetimeMs: Math.round(tokenDays * DAY_MS),
+      signInLimit: { failures, windowMs: minutes * MINUTE_MS },
+    },
   };
+}
+
+/**
+ * The number a setting's text gives, or `fallback` when it is not set, or an
+ * error text naming the setting when the text is no plain decimal number or
+ * the number breaks `rule`.
+ */
+function numberSetting(
+  text: string | undefined,
+  label: string,
+  rule: NumberRule,
+  fallback: number,
+): number | string {
+  if (text === undefined) return fallback;
+  const value = /^\d+(\.\d+)?$/.test(text.trim()) ? Number(text) : Number.NaN;
+  if (!fitsRule(value, rule)) return `${label} must be ${describeRule(rule)}, not "${text}"`;
+  return value;
 }

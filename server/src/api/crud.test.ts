@@ -312,6 +312,7 @@ describe("pushes after a save", () => {
       patch: {
         order_notes: reply.body.document.order_notes,
         updated_at: reply.body.document.updated_at,
+        document_revision: order.document_revision + 1,
       },
       dirty: false,
     });

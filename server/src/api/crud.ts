@@ -8,8 +8,9 @@ import type { Route, Services } from "../http/routes";
 import { diffRecords, topLevelPatch } from "../records/diff";
 import { boxConfig } from "../records/layouts";
 import { presentDocument, presentRecord } from "../records/present";
-import { checkTemplate, newId, prepareSave } from "../records/save";
-import { SCHEMAS } from "../records/schema";
+import { checkTemplate, newId } from "../records/save";
+import { revisionOf, SCHEMAS } from "../records/schema";
+import { prepareVersionedSave } from "../records/versions";
 
 function requireEntity(body: JsonObject): EntityName {
   const entity = requireString(body, "entity");
@@ -130,29 +131,45 @@ const crudEdit: Route = {
     if (typeof sent._id !== "string" || sent._id === "") {
       throw HttpError.badRequest("Missing field: document._id");
     }
-    const found = services.records.locate(sent._id);
-    if (found === undefined) throw HttpError.notFound(`No record with id ${sent._id}`);
-    const { entity, record: stored } = found;
-    if (body.entity !== undefined && body.entity !== entity) {
-      throw HttpError.badRequest(`Record ${sent._id} is a ${entity}, not a ${String(body.entity)}`);
-    }
-    requireWriteRight(session, entity);
-
+    const id = sent._id;
     const now = services.now();
-    const next = prepareSave(services.records, entity, stored, sent, session.user.id, now);
-    const wasTemp = stored.temp === true;
-    const changes = topLevelPatch(stored, next);
-    delete changes.updated_at;
-    delete changes.updated_by;
-    if (!wasTemp && Object.keys(changes).length === 0) {
-      // Nothing to store: answer the record as it is, keep no snapshot, push nothing.
+    // Read, merge and write in one transaction: no other save can come between.
+    const saved = services.transaction(() => {
+      const found = services.records.locate(id);
+      if (found === undefined) throw HttpError.notFound(`No record with id ${id}`);
+      const { entity, record: stored } = found;
+      if (body.entity !== undefined && body.entity !== entity) {
+        throw HttpError.badRequest(`Record ${id} is a ${entity}, not a ${String(body.entity)}`);
+      }
+      requireWriteRight(session, entity);
+
+      const { records, snapshots } = services;
+      const next = prepareVersionedSave(
+        records,
+        snapshots,
+        entity,
+        stored,
+        sent,
+        session.user.id,
+        now,
+      );
+      const changes = topLevelPatch(stored, next);
+      delete changes.updated_at;
+      delete changes.updated_by;
+      if (stored.temp !== true && Object.keys(changes).length === 0) {
+        // Nothing to store: keep no snapshot, push nothing.
+        return { entity, stored, next: undefined };
+      }
+      if (stored.temp !== true) keepSnapshot(services, session, entity, stored, now);
+      next.document_revision = revisionOf(stored) + 1;
+      records.replace(entity, next, now.toISOString());
+      return { entity, stored, next };
+    });
+    const { entity, stored, next } = saved;
+    if (next === undefined) {
       return { document: presentDocument(services.records, entity, stored) };
     }
-
-    services.transaction(() => {
-      if (!wasTemp) keepSnapshot(services, session, entity, stored, now);
-      services.records.replace(entity, next, now.toISOString());
-    });
+    const wasTemp = stored.temp === true;
 
     const before = presentDocument(services.records, entity, stored);
     const after = presentDocument(services.records, entity, next);

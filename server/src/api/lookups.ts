@@ -2,7 +2,7 @@ import type { Session } from "../auth/tokens";
 import { QueryError } from "../db/records";
 import type { JsonObject } from "../http/body";
 import { HttpError } from "../http/errors";
-import { requireString } from "../http/fields";
+import { optionalNumber, PAGE_RULE, requireString } from "../http/fields";
 import type { Route, Services } from "../http/routes";
 import {
   LOOKUP_PAGE_SIZE,
@@ -78,15 +78,6 @@ function pageCount(total: number): number {
   return Math.ceil(total / LOOKUP_PAGE_SIZE);
 }
 
-/** A whole number of at least 0 from `value`, or 400 naming `name`. */
-function pageNumber(value: unknown, name: string): number {
-  if (value === undefined || value === null) return 0;
-  if (typeof value !== "number" || !Number.isInteger(value) || value < 0) {
-    throw HttpError.badRequest(`Field ${name} must be a whole number of at least 0`);
-  }
-  return value;
-}
-
 const getLookup: Route = {
   access: "signedIn",
   handle: ({ body, session, services }) => {
@@ -144,7 +135,7 @@ const pageLookup: Route = {
   handle: ({ body, session, services }) => {
     const sent = lookupField(body);
     const lookup = ownLookup(services, session, sent);
-    const wanted = pageNumber(sent.lookup_page, "lookup.lookup_page");
+    const wanted = optionalNumber(sent.lookup_page, "lookup.lookup_page", PAGE_RULE, 0);
     const total = services.records.find(lookup.entity, {
       ...filterQuery(lookup.entity, lookup.filter),
       limit: 1,

@@ -2,7 +2,7 @@ import { isEntityName } from "../db/entities";
 import type { StoredRecord } from "../db/records";
 import type { Snapshot } from "../db/snapshots";
 import { HttpError } from "../http/errors";
-import { requireString } from "../http/fields";
+import { optionalNumber, PAGE_RULE, requireString } from "../http/fields";
 import type { Route } from "../http/routes";
 import { arraySummaries, diffRecords, withRemovedRows, type DiffMap } from "../records/diff";
 import { boxConfig } from "../records/layouts";
@@ -76,10 +76,7 @@ const snapshotsFetch: Route = {
   access: "signedIn",
   handle: ({ body, services }) => {
     const documentId = requireString(body, "document_id");
-    const page = body.page ?? 0;
-    if (typeof page !== "number" || !Number.isInteger(page) || page < 0) {
-      throw HttpError.badRequest("Field page must be a whole number of at least 0");
-    }
+    const page = optionalNumber(body.page, "page", PAGE_RULE, 0);
     const { snapshots, pages } = services.snapshots.page(documentId, page, SNAPSHOT_PAGE_SIZE);
     return {
       snapshot_docs: snapshots.map((s) => {

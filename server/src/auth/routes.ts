@@ -2,6 +2,7 @@ import { randomBytes } from "node:crypto";
 import { HttpError } from "../http/errors";
 import { requireString } from "../http/fields";
 import type { Route } from "../http/routes";
+import { describeWait } from "./attempts";
 import { hashPassword, verifyPassword } from "./password";
 
 export const INVALID_CREDENTIALS = "Invalid email or password";
@@ -18,12 +19,14 @@ export function authRoutes(dummyHash: string): Record<string, Route> {
       handle: async ({ body, services }) => {
         const email = requireString(body, "email");
         const password = requireString(body, "password");
+        const { signIns } = services;
+        const wait = signIns.begin(email);
+        if (wait > 0) throw HttpError.tooManyRequests(wait, tooManyFailures(wait));
         const found = services.users.findByEmail(email);
         const matches = await verifyPassword(password, found?.passwordHash ?? dummyHash);
-        if (found === undefined || !matches) {
-          throw HttpError.unauthorized(INVALID_CREDENTIALS);
-        }
-        return { accessToken: services.tokens.issue(found.user.id, services.now().toISOString()) };
+        if (found === undefined || !matches) throw HttpError.unauthorized(INVALID_CREDENTIALS);
+        signIns.succeed(email);
+        return { accessToken: services.tokens.issue(found.user.id) };
       },
     },
     "api/logout": {
@@ -35,6 +38,10 @@ export function authRoutes(dummyHash: string): Record<string, Route> {
       },
     },
   };
+}
+
+function tooManyFailures(waitMs: number): string {
+  return `Too many failed sign-ins for this account; try again in ${describeWait(waitMs)}`;
 }
 
 /** A hash of a random password nobody knows, for `authRoutes`. */

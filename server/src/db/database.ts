@@ -85,6 +85,12 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE INDEX snapshots_document ON snapshots(document_id, seq);
   `,
+  `
+  -- Tokens expire after a time without use: each use moves used_at on.
+  ALTER TABLE tokens ADD COLUMN used_at TEXT NOT NULL DEFAULT '';
+  UPDATE tokens SET used_at = created_at;
+  CREATE INDEX tokens_used ON tokens(used_at);
+  `,
 ];
 
 /**

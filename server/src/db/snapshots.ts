@@ -89,6 +89,21 @@ export class SnapshotStore {
     return row === undefined ? undefined : fromRow(row);
   }
 
+  /**
+   * The newest kept state of `documentId` at `revision` (a state without a
+   * revision counts as revision 0), if any.
+   */
+  atRevision(documentId: string, revision: number): Snapshot | undefined {
+    const row = this.db
+      .prepare(
+        `SELECT * FROM snapshots
+          WHERE document_id = ? AND coalesce(json_extract(body, '$.document_revision'), 0) = ?
+          ORDER BY seq DESC LIMIT 1`,
+      )
+      .get(documentId, revision) as SnapshotRow | undefined;
+    return row === undefined ? undefined : fromRow(row);
+  }
+
   /** One page of the snapshots of `documentId`, newest first, and the number of pages. */
   page(documentId: string, page: number, size: number): { snapshots: Snapshot[]; pages: number } {
     const total = (

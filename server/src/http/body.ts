@@ -1,4 +1,4 @@
-import type { IncomingMessage } from "node:http";
+import type { IncomingMessage, ServerResponse } from "node:http";
 import { HttpError } from "./errors";
 
 /** A request body decoded as a JSON object. */
@@ -8,54 +8,87 @@ export type JsonObject = Record<string, unknown>;
 export const DEFAULT_BODY_LIMIT = 1024 * 1024;
 
 /**
- * Past this much data the connection is cut instead of drained, so a runaway
- * client cannot keep the server reading for ever.
- */
-const DRAIN_LIMIT = 64 * 1024 * 1024;
-
-/**
  * Reads the whole request body as text.
- * Fails with 413 when it exceeds `limitBytes`; the rest of the body is still
- * read and discarded (up to a hard cap) so the client receives the answer
- * instead of a reset connection.
+ * Fails with 413 as soon as the body is known to exceed `limitBytes` (by its
+ * declared length, or once that much has arrived), without reading the rest;
+ * the caller answers, then closes with `closeAfterAnswer`.
  */
 export function readBodyText(req: IncomingMessage, limitBytes: number): Promise<string> {
   return new Promise((resolve, reject) => {
     const chunks: Buffer[] = [];
     let received = 0;
-    let tooLarge = false;
 
     const declared = Number(req.headers["content-length"]);
-    if (Number.isFinite(declared) && declared > DRAIN_LIMIT) {
-      req.destroy();
+    if (Number.isFinite(declared) && declared > limitBytes) {
       reject(HttpError.payloadTooLarge(limitBytes));
       return;
     }
 
-    req.on("data", (chunk: Buffer) => {
+    const onData = (chunk: Buffer) => {
       received += chunk.length;
-      if (received > DRAIN_LIMIT) {
-        req.destroy();
+      if (received > limitBytes) {
+        chunks.length = 0;
+        req.off("data", onData);
+        req.pause();
         reject(HttpError.payloadTooLarge(limitBytes));
         return;
       }
-      if (received > limitBytes) {
-        tooLarge = true;
-        chunks.length = 0;
-        return;
-      }
       chunks.push(chunk);
-    });
-    req.on("end", () => {
-      if (tooLarge) reject(HttpError.payloadTooLarge(limitBytes));
-      else resolve(Buffer.concat(chunks).toString("utf8"));
-    });
+    };
+    req.on("data", onData);
+    req.on("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
     req.on("error", reject);
     // A client that goes away mid-body never sends "end".
     req.on("close", () => {
       if (!req.complete) reject(HttpError.badRequest("Request body was cut off"));
     });
   });
+}
+
+/** How much of an unread body is still taken in, at most, after answering. */
+const LINGER_BYTES = 64 * 1024 * 1024;
+/** How long, at most, the connection stays open for it. */
+const LINGER_MS = 5_000;
+
+/**
+ * Closes the connection of a request whose body was not read (it was too
+ * large) once the answer is out, in a way the client can read that answer.
+ *
+ * Closing at once would drop what the client is still sending; its system
+ * then answers with a reset, which often reaches the client before it has read
+ * our answer, so it sees a reset connection instead of the 413. So only our
+ * side is closed, and what still comes in is read and thrown away until the
+ * client stops, or for at most LINGER_BYTES / LINGER_MS.
+ *
+ * REQUIRES: `res` carries `Connection: close` and has not been sent yet.
+ */
+export function closeAfterAnswer(req: IncomingMessage, res: ServerResponse): void {
+  // Nothing left unread: Node's own close is right.
+  if (req.readableEnded) return;
+  const socket = req.socket;
+  // Node ends a `Connection: close` answer with destroySoon(), which
+  // destroys the socket as soon as the answer is written: close only our
+  // side instead, and destroy below.
+  socket.destroySoon = () => {
+    socket.end();
+  };
+  let taken = 0;
+  const stop = () => {
+    clearTimeout(timer);
+    socket.destroy();
+  };
+  const timer = setTimeout(stop, LINGER_MS);
+  timer.unref();
+  socket.once("close", () => clearTimeout(timer));
+  req.on("data", (chunk: Buffer) => {
+    taken += chunk.length;
+    if (taken > LINGER_BYTES) stop();
+  });
+  req.once("end", () => {
+    if (res.writableFinished) stop();
+    else res.once("finish", stop);
+  });
+  req.resume();
 }
 
 /**

@@ -1,7 +1,7 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { bearerToken } from "../auth/tokens";
 import { QueryError } from "../db/records";
-import { parseJsonObject, readBodyText, DEFAULT_BODY_LIMIT } from "./body";
+import { closeAfterAnswer, parseJsonObject, readBodyText, DEFAULT_BODY_LIMIT } from "./body";
 import { answerPreflight, applyCors } from "./cors";
 import { HttpError } from "./errors";
 import type { RouteTable, Services } from "./routes";
@@ -115,8 +115,9 @@ function sendError(
   let status = 500;
   let message = "Internal server error";
   let headers: Record<string, string> = {};
+  let details: Record<string, unknown> = {};
   if (err instanceof HttpError) {
-    ({ status, message, headers } = err);
+    ({ status, message, headers, details } = err);
   } else if (err instanceof QueryError) {
     status = 400;
     message = err.message;
@@ -129,7 +130,13 @@ function sendError(
     return;
   }
   for (const [name, value] of Object.entries(headers)) res.setHeader(name, value);
-  sendJson(res, status, { error: message });
+  if (status === 413) {
+    // The rest of the body was never read: this connection cannot carry
+    // another request.
+    res.setHeader("Connection", "close");
+    closeAfterAnswer(req, res);
+  }
+  sendJson(res, status, { ...details, error: message });
 }
 
 function sendJson(res: ServerResponse, status: number, body: unknown): void {

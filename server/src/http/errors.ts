@@ -5,12 +5,20 @@
 export class HttpError extends Error {
   readonly status: number;
   readonly headers: Record<string, string>;
+  /** More fields of the answer, beside `error`. */
+  readonly details: Record<string, unknown>;
 
-  constructor(status: number, message: string, headers: Record<string, string> = {}) {
+  constructor(
+    status: number,
+    message: string,
+    headers: Record<string, string> = {},
+    details: Record<string, unknown> = {},
+  ) {
     super(message);
     this.name = "HttpError";
     this.status = status;
     this.headers = headers;
+    this.details = details;
   }
 
   static badRequest(message: string): HttpError {
@@ -29,6 +37,18 @@ export class HttpError extends Error {
   static methodNotAllowed(allowed: readonly string[]): HttpError {
     return new HttpError(405, `Method not allowed; use ${allowed.join(" or ")}`, {
       Allow: allowed.join(", "),
+    });
+  }
+
+  /** The request clashes with the stored state; `details` says how. */
+  static conflict(message: string, details: Record<string, unknown>): HttpError {
+    return new HttpError(409, message, {}, details);
+  }
+
+  /** Refused for now; `Retry-After` says in how many seconds to try again. */
+  static tooManyRequests(waitMs: number, message: string): HttpError {
+    return new HttpError(429, message, {
+      "Retry-After": String(Math.max(1, Math.ceil(waitMs / 1000))),
     });
   }
 

@@ -1,3 +1,4 @@
+import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
 import type { RecordStore } from "../db/records";
 import type { SnapshotStore } from "../db/snapshots";
@@ -12,6 +13,8 @@ import type { JsonObject } from "./body";
 export interface Services {
   users: UserStore;
   tokens: TokenStore;
+  /** Failed sign-ins per account. */
+  signIns: SignInAttempts;
   records: RecordStore;
   lookups: LookupStore;
   snapshots: SnapshotStore;

@@ -1,4 +1,5 @@
 import type { EntityName } from "../db/entities";
+import { isIsoDate } from "../http/fields";
 import { QueryError, type RecordFilter, type RecordQuery, type RecordStore } from "../db/records";
 import { refSummary } from "../records/present";
 import { LOOKUPS, type FilterDefinition } from "./config";
@@ -84,8 +85,8 @@ function normaliseValue(records: RecordStore, def: FilterDefinition, value: unkn
       const { from, to } = value as { from?: unknown; to?: unknown };
       const check = (end: unknown, name: string): string | null => {
         if (end === undefined || end === null || end === "") return null;
-        if (typeof end !== "string" || Number.isNaN(Date.parse(end))) {
-          throw bad(`a date (ISO text) as ${name}`);
+        if (typeof end !== "string" || !isIsoDate(end)) {
+          throw bad(`an ISO date (YYYY-MM-DD) or date-time with its zone as ${name}`);
         }
         return end;
       };

@@ -1,6 +1,6 @@
 import type { EntityName } from "../db/entities";
 import type { RecordStore, StoredRecord } from "../db/records";
-import { SCHEMAS } from "./schema";
+import { revisionOf, SCHEMAS } from "./schema";
 
 /** How a reference travels to clients: enough to show and open the record. */
 export interface RefSummary {
@@ -36,7 +36,8 @@ export function summarise(record: StoredRecord): RefSummary {
 }
 
 /**
- * A stored record as clients see it: references replaced by their summaries
+ * A stored record as clients see it, with its `document_revision` (the base
+ * version a save sends back): references replaced by their summaries
  * (a reference to a record that no longer exists keeps its id with an empty
  * title), missing lists as empty ones, and the server's private fields left out.
  */
@@ -45,7 +46,7 @@ export function presentRecord(
   entity: EntityName,
   record: StoredRecord,
 ): StoredRecord {
-  const out: StoredRecord = { ...record };
+  const out: StoredRecord = { ...record, document_revision: revisionOf(record) };
   for (const name of HIDDEN_FIELDS) delete out[name];
   for (const [name, field] of Object.entries(SCHEMAS[entity].fields)) {
     // Lists the record never had show as empty, so their tabs have rows to draw.

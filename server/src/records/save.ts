@@ -2,6 +2,7 @@ import { randomBytes } from "node:crypto";
 import type { EntityName } from "../db/entities";
 import type { RecordStore, StoredRecord } from "../db/records";
 import { HttpError } from "../http/errors";
+import { describeRule, fitsRule, type NumberRule } from "../http/fields";
 import { SCHEMAS, SERVER_FIELDS, type EditField } from "./schema";
 
 /** A new record or row id: 24 hexadecimal digits, like the seeded ones. */
@@ -121,7 +122,7 @@ function checkValue(
       }
       return value;
     case "number":
-      if (typeof value !== "number" || !Number.isFinite(value)) throw wrong("a number");
+      if (!fitsRule(value, ANY_NUMBER)) throw wrong(describeRule(ANY_NUMBER));
       return value;
     case "boolean":
       if (typeof value !== "boolean") throw wrong("true or false");
@@ -155,10 +156,14 @@ function checkValue(
         typeof value !== "object" ||
         point.type !== "Point" ||
         !Array.isArray(coords) ||
-        coords.length !== 2 ||
-        !coords.every((c) => typeof c === "number" && Number.isFinite(c))
+        coords.length !== 2
       ) {
         throw wrong("a GeoJSON point");
+      }
+      if (!fitsRule(coords[0], LONGITUDE) || !fitsRule(coords[1], LATITUDE)) {
+        throw wrong(
+          `a GeoJSON point: longitude ${describeRule(LONGITUDE)}, then latitude ${describeRule(LATITUDE)}`,
+        );
       }
       return { type: "Point", coordinates: coords };
     }
@@ -181,19 +186,31 @@ function checkRow(list: string, index: number, row: unknown): Record<string, unk
   if (list === "order_lines") {
     for (const key of ["line_quantity", "line_unit_price"]) {
       const v = out[key];
-      if (v === undefined || v === null || v === "") out[key] = 0;
-      else if (typeof v === "string" && v.trim() !== "" && Number.isFinite(Number(v)))
-        out[key] = Number(v);
-      else if (typeof v !== "number" || !Number.isFinite(v)) {
-        throw HttpError.badRequest(`Row ${index + 1} of ${list}: ${key} takes a number`);
+      // Older clients send the text of the input; a number in text counts as that number.
+      const blank = v === undefined || v === null || v === "";
+      const n = blank ? 0 : typeof v === "string" && v.trim() !== "" ? Number(v) : v;
+      if (!fitsRule(n, ANY_NUMBER)) {
+        throw HttpError.badRequest(
+          `Row ${index + 1} of ${list}: ${key} takes ${describeRule(ANY_NUMBER)}`,
+        );
       }
+      out[key] = n;
     }
-    out.line_amount = round2((out.line_quantity as number) * (out.line_unit_price as number));
+    const amount = round2((out.line_quantity as number) * (out.line_unit_price as number));
+    if (!Number.isFinite(amount)) {
+      throw HttpError.badRequest(
+        `Row ${index + 1} of ${list}: line_amount (quantity times unit price) is too large`,
+      );
+    }
+    out.line_amount = amount;
   }
   return out;
 }
 
-/** Sum of the amounts of the order's lines that are not marked inactive. */
+/**
+ * Sum of the amounts of the order's lines that are not marked inactive.
+ * Fails with 400 when the sum is too large for a number.
+ */
 export function orderTotal(lines: unknown): number {
   if (!Array.isArray(lines)) return 0;
   let total = 0;
@@ -202,9 +219,23 @@ export function orderTotal(lines: unknown): number {
     const amount = line.line_amount;
     if (typeof amount === "number" && Number.isFinite(amount)) total += amount;
   }
-  return round2(total);
+  const rounded = round2(total);
+  if (!Number.isFinite(rounded)) {
+    throw HttpError.badRequest("Field order_total of order: the sum of the lines is too large");
+  }
+  return rounded;
 }
 
+/** Numbers of record fields and list rows: finite, any size. */
+const ANY_NUMBER: NumberRule = {};
+const LONGITUDE: NumberRule = { min: -180, max: 180 };
+const LATITUDE: NumberRule = { min: -90, max: 90 };
+
+/**
+ * Rounded to cents. Past 2^53 / 100 a double has no cents left to round, and
+ * multiplying by 100 could overflow, so such values are kept as they are.
+ */
 function round2(value: number): number {
+  if (!Number.isFinite(value) || Math.abs(value) >= Number.MAX_SAFE_INTEGER / 100) return value;
   return Math.round(value * 100) / 100;
 }

@@ -29,6 +29,10 @@ export interface EntitySchema {
   readonly numberPrefix: string;
   /** Entity-specific fields the server owns (kept as stored on save). */
   readonly owned?: readonly string[];
+  /** Fields a save accepts but the server computes (never merged between saves). */
+  readonly computed?: readonly string[];
+  /** Per list, the row fields the server computes. */
+  readonly rowComputed?: Readonly<Record<string, readonly string[]>>;
   /**
    * Lists of related records that the server adds when it answers a record
    * (the contacts of a company); they are never stored, and a save ignores them.
@@ -50,7 +54,17 @@ export const SERVER_FIELDS: ReadonlySet<string> = new Set([
   "created_by",
   "updated_by",
   "temp",
+  "document_revision",
 ]);
+
+/**
+ * The revision of a stored record: 0 until its first stored change, one more
+ * with each. Records kept before revisions were counted have none: 0.
+ */
+export function revisionOf(record: StoredRecord): number {
+  const revision = record.document_revision;
+  return typeof revision === "number" && Number.isInteger(revision) ? revision : 0;
+}
 
 export const COMPANY_STATUSES = ["active", "prospect", "on_hold", "closed"] as const;
 export const ORDER_STATUSES = [
@@ -149,6 +163,8 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       order_total: { kind: "number" },
     },
     owned: ["order_number"],
+    computed: ["order_total"],
+    rowComputed: { order_lines: ["line_amount"] },
     title: (r, refTitle) =>
       [r.document_number, refTitle("company", r.order_company)]
         .filter((part) => typeof part === "string" && part !== "")

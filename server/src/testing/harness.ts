@@ -1,7 +1,7 @@
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { startServer, type RunningServer } from "../server";
+import { startServer, type RunningServer, type ServerOptions } from "../server";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "../settings";
 
 export interface Reply {
@@ -28,13 +28,20 @@ export interface TestServer extends RunningServer {
   close(): Promise<void>;
 }
 
+/** Server settings a test may choose; the port and data directory are the harness's. */
+export type TestServerOptions = Omit<ServerOptions, "port" | "dataDir">;
+
 /**
  * Starts a real server on a free port with a fresh data directory (or the
  * given one, to test restarts).
  */
-export async function startTestServer(dataDir?: string, keepData = false): Promise<TestServer> {
+export async function startTestServer(
+  dataDir?: string,
+  keepData = false,
+  options: TestServerOptions = {},
+): Promise<TestServer> {
   const dir = dataDir ?? (await mkdtemp(path.join(tmpdir(), "vantle-demo-test-")));
-  const server = await startServer({ port: 0, dataDir: dir, log: () => {} });
+  const server = await startServer({ log: () => {}, ...options, port: 0, dataDir: dir });
 
   const post = async (
     apiPath: string,
