@@ -96,7 +96,7 @@ export function createSession(deps: SessionDeps): Session {
   const registry = createWorkspaceRegistry();
   const placement = createPlacementStore({
     storage,
-    postFetch: () => postFetch,
+    postFetch,
     timers,
   });
   const bridge = createShellBridge();

@@ -141,7 +141,7 @@ describe("workspaces against the demo server", () => {
     const log = vi.fn();
     const placement = createPlacementStore({
       storage: createClientStorage(() => memoryStore()),
-      postFetch: () => client.postFetch,
+      postFetch: client.postFetch,
       log,
     });
     await placement.actions.openLiveSnapshotWindow(id, "company");

@@ -21,12 +21,4 @@ describe("shell bridge", () => {
     withdrawFirst();
     expect(bridge.openBox).toBe(second);
   });
-
-  it("withdraws by name whatever is published", () => {
-    const bridge = createShellBridge();
-    bridge.publish({ openBox: vi.fn(), minimizeWindow: vi.fn() });
-    bridge.withdraw(["openBox"]);
-    expect(bridge.openBox).toBeUndefined();
-    expect(bridge.minimizeWindow).toBeDefined();
-  });
 });

@@ -39,8 +39,6 @@ export interface ShellBridge extends Partial<ShellBridgeEntries> {
    * publisher has put in their place.
    */
   publish: (entries: Partial<ShellBridgeEntries>) => () => void;
-  /** Removes the named entries, whoever published them. */
-  withdraw: (names: readonly ShellBridgeName[]) => void;
 }
 
 export function createShellBridge(): ShellBridge {
@@ -55,9 +53,6 @@ export function createShellBridge(): ShellBridge {
           if (bridge[name] === value) Reflect.deleteProperty(bridge, name);
         }
       };
-    },
-    withdraw(names) {
-      for (const name of names) Reflect.deleteProperty(bridge, name);
     },
   };
   return bridge;

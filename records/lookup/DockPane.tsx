@@ -1,10 +1,14 @@
 // A dock column's content: the docked record in the window frame, or an empty
-// placeholder when nothing is docked.
+// placeholder when nothing is docked. Records opened from inside the left
+// dock's window go through `openFromLeft`, so they land in the right dock
+// when it is free instead of replacing the window they were opened from.
 
 import { WindowFrame } from "../../collab/index.ts";
 import type { DockEntry, DockSide } from "../placement/types.ts";
+import { OpenBoxScope, useWorkSpaceActions } from "../placement/WorkSpaceProvider.tsx";
 
 export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | null }) {
+  const { openFromLeft } = useWorkSpaceActions();
   if (!entry) {
     return (
       <div className="tile-dock tile-dock--empty" data-side={side}>
@@ -12,7 +16,7 @@ export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | n
       </div>
     );
   }
-  return (
+  const frame = (
     <WindowFrame
       key={`${entry.entity}:${entry.documentId}`}
       placement={{ at: "dock", side }}
@@ -20,4 +24,5 @@ export function DockPane({ side, entry }: { side: DockSide; entry: DockEntry | n
       readOnly={false}
     />
   );
+  return side === "left" ? <OpenBoxScope openBox={openFromLeft}>{frame}</OpenBoxScope> : frame;
 }

@@ -260,9 +260,9 @@ describe("window placement", () => {
       const { actions, float } = setup();
       actions.openWindow({}, { id: "a" });
       actions.openWindow({}, { id: "b" });
-      actions.focusWindow("a");
+      actions.focusFloat("a");
       expect(float("a")?.zIndex).toBeGreaterThan(float("b")?.zIndex ?? 0);
-      actions.minimizeWindow("a", "warn");
+      actions.minimizeFloat("a", "warn");
       expect(float("a")).toMatchObject({ minimized: true, titleClass: "warn" });
       actions.minimizeFloat("a");
       expect(float("a")?.titleClass).toBe("warn");
@@ -271,7 +271,7 @@ describe("window placement", () => {
       actions.updateFloatTitle("a", "New");
       actions.updateFloat("a", { payload: { step: 2 } });
       expect(float("a")).toMatchObject({ title: "New", payload: { step: 2 } });
-      actions.closeWindow("a");
+      actions.closeFloat("a");
       expect(float("a")).toBeUndefined();
     });
 
@@ -379,7 +379,7 @@ describe("window placement", () => {
 
     it("opens the live comparison of a document", async () => {
       const postFetch = vi.fn(() => Promise.resolve({ ...answer, entity: undefined }));
-      const { actions, float } = setup({}, { postFetch: () => postFetch });
+      const { actions, float } = setup({}, { postFetch });
       await actions.openLiveSnapshotWindow(5, "asset");
       expect(postFetch).toHaveBeenCalledWith("api/snapshotFetch", {
         document_id: 5,
@@ -404,7 +404,7 @@ describe("window placement", () => {
 
     it("opens a stored snapshot", async () => {
       const postFetch = vi.fn(() => Promise.resolve(answer));
-      const { actions, float } = setup({}, { postFetch: () => postFetch });
+      const { actions, float } = setup({}, { postFetch });
       await actions.openSnapshotWindow(12, "2026-03-01");
       expect(postFetch).toHaveBeenCalledWith("api/snapshotFetch", { snapshot_id: 12 });
       expect(float("snapshot-12")).toMatchObject({
@@ -420,8 +420,8 @@ describe("window placement", () => {
     });
 
     it.each([
-      ["a failed request", () => () => Promise.reject(new Error("gone"))],
-      ["no published request function", () => undefined],
+      ["a failed request", () => Promise.reject(new Error("gone"))],
+      ["no request function", undefined],
     ])("logs %s and opens nothing", async (_name, postFetch) => {
       const { actions, state, log } = setup({}, { postFetch });
       await actions.openSnapshotWindow(1);

@@ -42,8 +42,8 @@ export interface PlacementTimers {
 
 export interface PlacementDeps {
   storage?: ClientStorage | undefined;
-  /** The request function for snapshots, looked up when one is opened. */
-  postFetch?: (() => ((path: string, body?: unknown) => Promise<unknown>) | undefined) | undefined;
+  /** The session's request function, for snapshots. */
+  postFetch?: ((path: string, body?: unknown) => Promise<unknown>) | undefined;
   timers?: PlacementTimers | undefined;
   now?: (() => number) | undefined;
   log?: ((prefix: string, error: unknown) => void) | undefined;
@@ -64,17 +64,12 @@ export interface PlacementActions {
   setDockCapacity: (capacity: number) => void;
   preEvictForCapacity: (capacity: number) => void;
   focusFloat: (id: string) => void;
-  focusWindow: (id: string) => void;
   closeFloat: (id: string) => void;
-  closeWindow: (id: string) => void;
   minimizeFloat: (id: string, titleClass?: string | null) => void;
-  minimizeWindow: (id: string, titleClass?: string | null) => void;
   restoreFloat: (id: string) => void;
-  restoreWindow: (id: string) => void;
   updateFloatTitle: (id: string, title: string) => void;
   updateFloat: (id: string, fields: Partial<FloatWindow>) => void;
   getSpawnPoint: () => { x: number; y: number };
-  getWins: () => readonly FloatWindow[];
   /** Whether the document is docked or in a floating window that is not minimized. */
   isOpen: (documentId: string | number) => boolean;
   /** Records a pointer press anywhere; new floating windows appear near it. */
@@ -361,13 +356,9 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
     },
 
     focusFloat: raise,
-    focusWindow: raise,
     closeFloat,
-    closeWindow: closeFloat,
     minimizeFloat: minimize,
-    minimizeWindow: minimize,
     restoreFloat: restore,
-    restoreWindow: restore,
 
     updateFloatTitle(id, title) {
       changeFloat(id, (win) => (win.title === title ? win : { ...win, title }));
@@ -377,7 +368,6 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
     },
 
     getSpawnPoint: () => ({ ...spawnPoint }),
-    getWins: () => state.floats,
     isOpen(documentId) {
       const id = String(documentId);
       return isDocked(id) || state.floats.some((win) => win.id === id && !win.minimized);
@@ -403,8 +393,8 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
   }
 
   async function requestSnapshot(body: Record<string, unknown>): Promise<unknown> {
-    const postFetch = deps.postFetch?.();
-    if (!postFetch) throw new Error("no request function is published on the shell bridge");
+    const { postFetch } = deps;
+    if (!postFetch) throw new Error("window placement was given no request function");
     return postFetch("api/snapshotFetch", body);
   }
 
