@@ -39,12 +39,16 @@ fi
 # node-gyp would otherwise try to download them.
 if [ -f /usr/include/node/node.h ] && [ -z "${npm_config_nodedir:-}" ]; then export npm_config_nodedir=/usr; fi
 
-# npm ci when the lock file changed since the last install.
+# npm ci when the lock file changed since the last install: the install keeps
+# the hash of the lock file it installed, so a checkout whose node_modules is
+# a link to another checkout's (same lock) does not reinstall through it.
 npm_install() {
-  local dir=$1
-  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+  local dir=$1 stamp="$1/node_modules/.vantle-lock-sha256" want
+  want=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
     echo "Installing npm packages in $dir"
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    echo "$want" >"$stamp"
   fi
 }
 npm_install .
