@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/base/json_parse.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/file_commands.h"
 #include "core/bridge/permissions.h"
@@ -51,7 +52,12 @@ void Bridge::finish(Envelope envelope, const Reply& reply) {
 }
 
 void Bridge::call(const std::string& request, Reply reply) {
-  Json parsed = Json::parse(request, nullptr, /*allow_exceptions=*/false);
+  auto read = parse_json_detailed(request);
+  if (auto* failed = std::get_if<JsonParseError>(&read)) {
+    reply(Error(failed->failure == JsonParseFailure::kTooDeep ? failed->message : "malformed command request"));
+    return;
+  }
+  Json& parsed = std::get<Json>(read);
   if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
     reply(Error("malformed command request"));
     return;

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "core/base/deep_json_testing.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
@@ -113,6 +114,21 @@ TEST_F(BridgeTest, malformed_requests_are_refused) {
   bridge.call("not json", [&](Result<std::string> r) { answer = std::move(r); });
   ASSERT_TRUE(answer && !answer->ok());
   EXPECT_EQ(answer->error().message(), "malformed command request");
+}
+
+TEST_F(BridgeTest, requests_nested_too_deeply_are_refused_before_anything_runs) {
+  const std::string deep = testing::nested_arrays(100000);
+  for (const std::string& request :
+       {R"({"cmd": "plugin:event|emit", "args": {"event": "e", "payload": )" + deep + "}}",
+        R"({"cmd": "plugin:window|set_title", "args": {"title": "t", "extra": )" + deep + "}}", deep}) {
+    std::optional<Result<std::string>> answer;
+    bridge.call(request, [&](Result<std::string> r) { answer = std::move(r); });
+    main.run_all();
+    ASSERT_TRUE(answer && !answer->ok());
+    EXPECT_EQ(answer->error().message(), "JSON nested too deeply");
+  }
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_TRUE(sink.deliveries.empty());
 }
 
 TEST_F(BridgeTest, invalid_args_name_the_argument_and_the_command) {
