@@ -76,13 +76,21 @@ void Bridge::call(const std::string& request, Reply reply) {
     return;
   }
   const Command& command = found->second;
+  const bool modal = command.panel == Panel::kModal;
+  if (modal && !panel_.try_enter()) {
+    reply(Error(kAnotherDialogOpen));
+    return;
+  }
   if (command.runs_on == RunsOn::kMainThread) {
-    finish(run(command, args), reply);
+    Envelope answer = run(command, args);
+    if (modal) panel_.leave();
+    finish(std::move(answer), reply);
     return;
   }
   // The command table never changes after construction, so `command` stays valid.
-  workers_.submit([this, &command, args = std::move(args), reply = std::move(reply)]() mutable {
+  workers_.submit([this, &command, modal, args = std::move(args), reply = std::move(reply)]() mutable {
     auto envelope = std::make_shared<Envelope>(run(command, args));
+    if (modal) panel_.leave();
     main_.post([this, envelope, reply = std::move(reply)]() { finish(std::move(*envelope), reply); });
   });
 }

@@ -1,8 +1,13 @@
 #include "core/bridge/bridge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -232,6 +237,50 @@ TEST_F(BridgeTest, read_file_bytes_parks_the_bytes_when_the_channel_is_not_ready
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(Json::parse(answer.value()).contains("bytes"));
   EXPECT_TRUE(channel.sent.empty());
+}
+
+TEST_F(BridgeTest, a_second_panel_while_one_is_open_is_refused_and_other_commands_keep_working) {
+  std::atomic<int> shown{0};
+  std::promise<void> opened, close;
+  std::shared_future<void> closed = close.get_future().share();
+  dialog.while_open = [&] {
+    if (shown.fetch_add(1) > 0) return;
+    opened.set_value();
+    closed.wait();
+  };
+  std::optional<Result<std::string>> first;
+  bridge.call(Json{{"cmd", "pick_files"}}.dump(), [&](Result<std::string> r) { first = std::move(r); });
+  opened.get_future().wait();
+
+  const Json export_request = {
+      {"cmd", "export_report_pdf"},
+      {"args", {{"title", "T"}, {"pageWidthPx", 816}, {"pageHeightPx", 1056}, {"images", {{1, 2, 3}}}}}};
+  EXPECT_EQ(error_of({{"cmd", "pick_files"}}), "Another dialog is already open");
+  EXPECT_EQ(error_of(export_request), "Another dialog is already open");
+  EXPECT_EQ(value_of({{"cmd", "plugin:app|version"}}), "0.1.30");
+  EXPECT_TRUE(dialog.save_requests.empty());
+
+  close.set_value();
+  for (int i = 0; i < 2000 && !first; ++i) {
+    main.run_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(first && first->ok());
+  EXPECT_EQ(value_of({{"cmd", "pick_files"}}), Json::array());  // the slot is free again
+  EXPECT_EQ(shown.load(), 2);
+
+  // The save panel runs on the main thread (in a nested loop): a panel asked
+  // for meanwhile is refused at once, and the slot is free once it is done.
+  std::optional<Result<std::string>> during_save;
+  dialog.while_open = [&] {
+    bridge.call(Json{{"cmd", "pick_files"}}.dump(), [&](Result<std::string> r) { during_save = std::move(r); });
+  };
+  dialog.save_answer.reset();
+  EXPECT_EQ(value_of(export_request), nullptr);
+  ASSERT_TRUE(during_save && !during_save->ok());
+  EXPECT_EQ(during_save->error().message(), "Another dialog is already open");
+  dialog.while_open = nullptr;
+  EXPECT_EQ(value_of({{"cmd", "pick_files"}}), Json::array());
 }
 
 TEST_F(BridgeTest, read_file_bytes_failures_send_nothing) {

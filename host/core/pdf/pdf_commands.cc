@@ -17,7 +17,8 @@ Result<Answer> export_report_pdf_command(const ExportReportPdfArgs& args, Servic
 
 std::vector<Command> pdf_commands() {
   // The save panel is shown from the main thread.
-  return {command<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread, export_report_pdf_command)};
+  return {
+      with_panel(command<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread, export_report_pdf_command))};
 }
 
 }  // namespace vantle
