@@ -283,6 +283,34 @@ TEST_F(BridgeTest, a_second_panel_while_one_is_open_is_refused_and_other_command
   EXPECT_EQ(value_of({{"cmd", "pick_files"}}), Json::array());
 }
 
+TEST_F(BridgeTest, reveal_item_in_dir_shows_only_files_handed_over_or_written_by_the_app) {
+  auto reveal = [](const std::string& path) {
+    return Json{{"cmd", "plugin:opener|reveal_item_in_dir"}, {"args", {{"path", path}}}};
+  };
+  for (const char* path : {"/etc", "/etc/passwd", "/home/a/one.csv/..", ""})
+    EXPECT_EQ(error_of(reveal(path)).rfind("cannot reveal ", 0), 0u) << path;
+  EXPECT_TRUE(opener.opened.empty());
+
+  chosen.add("/home/a/one.csv");
+  value_of(reveal("/home/a/one.csv"));
+
+  // A report the app exported where the user said.
+  const auto dir = std::filesystem::temp_directory_path() / ("vantle-reveal-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "report.pdf").string();
+  std::ifstream png(VANTLE_FIXTURES "/../fuzz/corpus/image_decode/seed.png", std::ios::binary);
+  const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(error_of(reveal(target)).rfind("cannot reveal ", 0), 0u);
+  dialog.save_answer = target;
+  EXPECT_EQ(value_of({{"cmd", "export_report_pdf"},
+                      {"args", {{"title", "R"}, {"pageWidthPx", 816}, {"pageHeightPx", 1056}, {"images", {image}}}}}),
+            target);
+  value_of(reveal(target));
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"reveal /home/a/one.csv", "reveal " + target}));
+}
+
 TEST_F(BridgeTest, read_file_bytes_failures_send_nothing) {
   chosen.add(VANTLE_FIXTURES "/missing.bin");
   FakeByteChannel channel;
