@@ -47,6 +47,19 @@ bool may_use_bridge(std::string_view frame_uri, FrameKind frame, bool dev_server
   return frame == FrameKind::kMain && is_app_page(frame_uri, dev_server);
 }
 
+std::string refused_origin(std::string_view uri) {
+  if (auto origin = origin_of(uri)) return *origin;
+  const auto colon = uri.find(':');
+  return colon == std::string_view::npos ? std::string("(no address)") : lower(uri.substr(0, colon + 1));
+}
+
+Result<Unit> BridgeGate::admit(std::string_view frame_uri, FrameKind frame) {
+  if (may_use_bridge(frame_uri, frame, dev_server_)) return Unit{};
+  const std::string origin = refused_origin(frame_uri);
+  if (logged_.insert(origin).second && log_) log_(std::string(kCommandNotAllowed) + ": " + origin);
+  return Error(kCommandNotAllowed);
+}
+
 NavigationVerdict decide_navigation(std::string_view uri, bool user_clicked, bool dev_server) {
   if (is_app_page(uri, dev_server)) return NavigationVerdict::kAllow;
   const auto origin = origin_of(uri);

@@ -8,9 +8,13 @@
 // them.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "core/base/result.h"
 
 namespace vantle {
 
@@ -33,6 +37,28 @@ enum class FrameKind { kMain, kSub };
 // Whether a message from a document at `frame_uri`, in the main frame or a
 // sub-frame, may reach the bridge: only the app's page in the main frame.
 bool may_use_bridge(std::string_view frame_uri, FrameKind frame, bool dev_server);
+
+// What a refusal is named by: the origin, or the scheme of an address
+// without one ("data:", "about:"), or "(no address)".
+std::string refused_origin(std::string_view uri);
+
+// The check of every bridge request's sender, before the request is read.
+// Main thread.
+class BridgeGate {
+ public:
+  // `log` receives one line per refused origin, the first time it is refused.
+  BridgeGate(bool dev_server, std::function<void(const std::string&)> log)
+      : dev_server_(dev_server), log_(std::move(log)) {}
+
+  // Ok when the document at `frame_uri` may use the bridge (may_use_bridge);
+  // otherwise fails with kCommandNotAllowed.
+  Result<Unit> admit(std::string_view frame_uri, FrameKind frame);
+
+ private:
+  bool dev_server_;
+  std::function<void(const std::string&)> log_;
+  std::set<std::string> logged_;
+};
 
 enum class NavigationVerdict {
   kAllow,           // the app's own page

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vantle {
 namespace {
 
@@ -53,6 +56,28 @@ TEST(OriginPolicy, only_the_main_frame_of_the_app_page_reaches_the_bridge) {
   for (const auto& c : cases)
     EXPECT_EQ(may_use_bridge(c.uri, c.frame, c.dev_server), c.allowed)
         << c.uri << (c.frame == FrameKind::kSub ? " (sub-frame)" : "") << (c.dev_server ? " --dev" : "");
+}
+
+TEST(OriginPolicy, the_gate_refuses_other_pages_and_logs_each_origin_once) {
+  std::vector<std::string> log;
+  BridgeGate gate(false, [&](const std::string& line) { log.push_back(line); });
+  const std::pair<const char*, FrameKind> refused[] = {
+      {"http://127.0.0.1:9000/a.html", FrameKind::kMain},
+      {"http://127.0.0.1:9000/b.html", FrameKind::kMain},
+      {"vantle://app/index.html", FrameKind::kSub},
+      {"data:text/html,x", FrameKind::kMain},
+      {"DATA:text/plain,y", FrameKind::kMain},
+      {"http://127.0.0.1:9000/a.html", FrameKind::kSub},
+  };
+  for (const auto& [uri, frame] : refused) {
+    auto admitted = gate.admit(uri, frame);
+    ASSERT_FALSE(admitted.ok()) << uri;
+    EXPECT_EQ(admitted.error().message(), "Command not allowed from this page");
+  }
+  EXPECT_TRUE(gate.admit("vantle://app/index.html", FrameKind::kMain).ok());
+  EXPECT_EQ(log, (std::vector<std::string>{"Command not allowed from this page: http://127.0.0.1:9000",
+                                           "Command not allowed from this page: vantle://app",
+                                           "Command not allowed from this page: data:"}));
 }
 
 TEST(OriginPolicy, the_main_frame_stays_on_the_app_and_clicked_web_links_open_outside) {

@@ -59,14 +59,6 @@ void send_reply(WebKitUserMessage* request, const Result<std::string>& answer) {
       webkit_user_message_new(kBridgeReplyMessage, g_variant_new(kBridgeReplyParameters, answer.ok(), text.c_str())));
 }
 
-// What a refusal is logged under: the origin, or the scheme of an address
-// without one (data:, about:, blob:).
-std::string refused_origin(std::string_view uri) {
-  if (auto origin = origin_of(uri)) return *origin;
-  const auto colon = uri.find(':');
-  return colon == std::string_view::npos ? std::string("(no address)") : std::string(uri.substr(0, colon + 1));
-}
-
 }  // namespace
 
 Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, Parts parts) {
@@ -174,11 +166,9 @@ void WebView::answer(WebKitUserMessage* message) {
   const gchar* request = nullptr;
   g_variant_get(parameters, "(&sb&s)", &uri, &main_frame, &request);
   // The sender is checked before a byte of the request is read.
-  if (!may_use_bridge(uri, main_frame ? FrameKind::kMain : FrameKind::kSub, settings_.dev_server)) {
-    const std::string origin = refused_origin(uri);
-    if (refused_origins_.insert(origin).second)
-      std::fprintf(stderr, "vantle: %s: %s%s\n", kCommandNotAllowed, origin.c_str(), main_frame ? "" : " (a frame)");
-    send_reply(message, Error(kCommandNotAllowed));
+  auto admitted = gate_.admit(uri, main_frame ? FrameKind::kMain : FrameKind::kSub);
+  if (!admitted.ok()) {
+    send_reply(message, admitted.error());
     return;
   }
   // Kept until the command answers.

@@ -8,13 +8,14 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "core/bridge/bridge.h"
 #include "core/bridge/events.h"
 #include "core/settings/settings.h"
+#include "core/web/origin_policy.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace vantle::gtk {
@@ -69,7 +70,8 @@ class WebView final : public EventSink, public ByteChannel {
   GObjectPtr<WebKitUserContentManager> content_;
   WebKitWebView* view_ = nullptr;  // owned by its parent container once packed
   std::atomic<bool> extension_ready_{false};
-  std::set<std::string> refused_origins_;  // logged once each
+  BridgeGate gate_{settings_.dev_server,
+                   [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); }};
 };
 
 }  // namespace vantle::gtk
