@@ -1,15 +1,25 @@
-// Fuzz target: the bridge's argument decoding, with any request text.
+// Fuzz target: the bridge's request parsing and argument decoding, with any
+// request text, and the serialising of whatever was accepted (as the bridge
+// does when it echoes a value or emits an event payload).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "core/base/json_parse.h"
 #include "core/bridge/args.h"
 #include "core/bridge/file_commands.h"
 #include "core/pdf/pdf_export.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const vantle::Json args = vantle::Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded()) return 0;
+  auto parsed = vantle::parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!parsed.ok()) return 0;
+  const vantle::Json& args = parsed.value();
+  // Everything accepted serialises, in both forms the host writes, and reads back the same.
+  const std::string text = args.dump(-1, ' ', false, vantle::Json::error_handler_t::replace);
+  (void)args.dump(2, ' ', true, vantle::Json::error_handler_t::replace);
+  auto again = vantle::parse_json(text);
+  if (!again.ok()) __builtin_trap();
   auto pdf = vantle::decode_args<vantle::ExportReportPdfArgs>(args, "export_report_pdf");
   // A refusal always has the bridge's form.
   if (!pdf.ok() && pdf.error().message().rfind("invalid args `", 0) != 0) __builtin_trap();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/base/json_parse.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/file_commands.h"
 #include "core/bridge/permissions.h"
@@ -51,7 +52,12 @@ void Bridge::finish(Envelope envelope, const Reply& reply) {
 }
 
 void Bridge::call(const std::string& request, Reply reply) {
-  Json parsed = Json::parse(request, nullptr, /*allow_exceptions=*/false);
+  auto read = parse_json_detailed(request);
+  if (auto* failed = std::get_if<JsonParseError>(&read)) {
+    reply(Error(failed->failure == JsonParseFailure::kTooDeep ? failed->message : "malformed command request"));
+    return;
+  }
+  Json& parsed = std::get<Json>(read);
   if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
     reply(Error("malformed command request"));
     return;
@@ -70,13 +76,21 @@ void Bridge::call(const std::string& request, Reply reply) {
     return;
   }
   const Command& command = found->second;
+  const bool modal = command.panel == Panel::kModal;
+  if (modal && !panel_.try_enter()) {
+    reply(Error(kAnotherDialogOpen));
+    return;
+  }
   if (command.runs_on == RunsOn::kMainThread) {
-    finish(run(command, args), reply);
+    Envelope answer = run(command, args);
+    if (modal) panel_.leave();
+    finish(std::move(answer), reply);
     return;
   }
   // The command table never changes after construction, so `command` stays valid.
-  workers_.submit([this, &command, args = std::move(args), reply = std::move(reply)]() mutable {
+  workers_.submit([this, &command, modal, args = std::move(args), reply = std::move(reply)]() mutable {
     auto envelope = std::make_shared<Envelope>(run(command, args));
+    if (modal) panel_.leave();
     main_.post([this, envelope, reply = std::move(reply)]() { finish(std::move(*envelope), reply); });
   });
 }

@@ -9,7 +9,8 @@
 //                                channel, as the file numbered n
 //   {"bytes": "/.bytes/<token>"} the page fetches the bytes once, in binary,
 //                                from the app scheme (when no channel is ready)
-// or a plain error text.
+// or a plain error text. A command that shows a modal panel is refused with
+// "Another dialog is already open" while another one's panel is open.
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "core/bridge/byte_channel.h"
 #include "core/bridge/byte_store.h"
 #include "core/bridge/command.h"
+#include "core/bridge/single_flight.h"
 #include "core/bridge/worker_pool.h"
 #include "core/services/services.h"
 
@@ -63,6 +65,7 @@ class Bridge {
   std::atomic<ByteChannel*> channel_{nullptr};
   std::atomic<std::uint64_t> next_file_id_{1};
   std::map<std::string, Command> commands_;
+  SingleFlight panel_;  // the window's one modal panel
 };
 
 }  // namespace vantle

@@ -1,11 +1,17 @@
 #include "core/bridge/bridge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <set>
 #include <thread>
 
+#include "core/base/deep_json_testing.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
@@ -115,6 +121,21 @@ TEST_F(BridgeTest, malformed_requests_are_refused) {
   EXPECT_EQ(answer->error().message(), "malformed command request");
 }
 
+TEST_F(BridgeTest, requests_nested_too_deeply_are_refused_before_anything_runs) {
+  const std::string deep = testing::nested_arrays(100000);
+  for (const std::string& request :
+       {R"({"cmd": "plugin:event|emit", "args": {"event": "e", "payload": )" + deep + "}}",
+        R"({"cmd": "plugin:window|set_title", "args": {"title": "t", "extra": )" + deep + "}}", deep}) {
+    std::optional<Result<std::string>> answer;
+    bridge.call(request, [&](Result<std::string> r) { answer = std::move(r); });
+    main.run_all();
+    ASSERT_TRUE(answer && !answer->ok());
+    EXPECT_EQ(answer->error().message(), "JSON nested too deeply");
+  }
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_TRUE(sink.deliveries.empty());
+}
+
 TEST_F(BridgeTest, invalid_args_name_the_argument_and_the_command) {
   struct Case {
     Json request;
@@ -216,6 +237,78 @@ TEST_F(BridgeTest, read_file_bytes_parks_the_bytes_when_the_channel_is_not_ready
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(Json::parse(answer.value()).contains("bytes"));
   EXPECT_TRUE(channel.sent.empty());
+}
+
+TEST_F(BridgeTest, a_second_panel_while_one_is_open_is_refused_and_other_commands_keep_working) {
+  std::atomic<int> shown{0};
+  std::promise<void> opened, close;
+  std::shared_future<void> closed = close.get_future().share();
+  dialog.while_open = [&] {
+    if (shown.fetch_add(1) > 0) return;
+    opened.set_value();
+    closed.wait();
+  };
+  std::optional<Result<std::string>> first;
+  bridge.call(Json{{"cmd", "pick_files"}}.dump(), [&](Result<std::string> r) { first = std::move(r); });
+  opened.get_future().wait();
+
+  const Json export_request = {
+      {"cmd", "export_report_pdf"},
+      {"args", {{"title", "T"}, {"pageWidthPx", 816}, {"pageHeightPx", 1056}, {"images", {{1, 2, 3}}}}}};
+  EXPECT_EQ(error_of({{"cmd", "pick_files"}}), "Another dialog is already open");
+  EXPECT_EQ(error_of(export_request), "Another dialog is already open");
+  EXPECT_EQ(value_of({{"cmd", "plugin:app|version"}}), "0.1.30");
+  EXPECT_TRUE(dialog.save_requests.empty());
+
+  close.set_value();
+  for (int i = 0; i < 2000 && !first; ++i) {
+    main.run_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(first && first->ok());
+  EXPECT_EQ(value_of({{"cmd", "pick_files"}}), Json::array());  // the slot is free again
+  EXPECT_EQ(shown.load(), 2);
+
+  // The save panel runs on the main thread (in a nested loop): a panel asked
+  // for meanwhile is refused at once, and the slot is free once it is done.
+  std::optional<Result<std::string>> during_save;
+  dialog.while_open = [&] {
+    bridge.call(Json{{"cmd", "pick_files"}}.dump(), [&](Result<std::string> r) { during_save = std::move(r); });
+  };
+  dialog.save_answer.reset();
+  EXPECT_EQ(value_of(export_request), nullptr);
+  ASSERT_TRUE(during_save && !during_save->ok());
+  EXPECT_EQ(during_save->error().message(), "Another dialog is already open");
+  dialog.while_open = nullptr;
+  EXPECT_EQ(value_of({{"cmd", "pick_files"}}), Json::array());
+}
+
+TEST_F(BridgeTest, reveal_item_in_dir_shows_only_files_handed_over_or_written_by_the_app) {
+  auto reveal = [](const std::string& path) {
+    return Json{{"cmd", "plugin:opener|reveal_item_in_dir"}, {"args", {{"path", path}}}};
+  };
+  for (const char* path : {"/etc", "/etc/passwd", "/home/a/one.csv/..", ""})
+    EXPECT_EQ(error_of(reveal(path)).rfind("cannot reveal ", 0), 0u) << path;
+  EXPECT_TRUE(opener.opened.empty());
+
+  chosen.add("/home/a/one.csv");
+  value_of(reveal("/home/a/one.csv"));
+
+  // A report the app exported where the user said.
+  const auto dir = std::filesystem::temp_directory_path() / ("vantle-reveal-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "report.pdf").string();
+  std::ifstream png(VANTLE_FIXTURES "/../fuzz/corpus/image_decode/seed.png", std::ios::binary);
+  const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(error_of(reveal(target)).rfind("cannot reveal ", 0), 0u);
+  dialog.save_answer = target;
+  EXPECT_EQ(value_of({{"cmd", "export_report_pdf"},
+                      {"args", {{"title", "R"}, {"pageWidthPx", 816}, {"pageHeightPx", 1056}, {"images", {image}}}}}),
+            target);
+  value_of(reveal(target));
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"reveal /home/a/one.csv", "reveal " + target}));
 }
 
 TEST_F(BridgeTest, read_file_bytes_failures_send_nothing) {

@@ -63,12 +63,23 @@ struct Answer {
 
 enum class RunsOn { kMainThread, kWorker };
 
+// Whether a command shows a modal panel (single_flight.h).
+enum class Panel { kNone, kModal };
+
 struct Command {
   std::string name;
   RunsOn runs_on;
   // Decodes the request's arguments and runs the command, on the thread `runs_on` names.
   std::function<Result<Answer>(const Json& args, Services&)> run;
+  Panel panel = Panel::kNone;
 };
+
+// `command`, marked as one that shows a modal panel: refused while another
+// panel of the window is open.
+inline Command with_panel(Command command) {
+  command.panel = Panel::kModal;
+  return command;
+}
 
 // The arguments of a command that takes none (any it is given are ignored).
 struct NoArgs {

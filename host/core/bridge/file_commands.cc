@@ -104,7 +104,7 @@ Result<Answer> read_file_bytes_command(const ReadFileBytesArgs& args, Services& 
 
 std::vector<Command> file_commands() {
   return {
-      command<NoArgs>("pick_files", RunsOn::kWorker, pick_files_command),
+      with_panel(command<NoArgs>("pick_files", RunsOn::kWorker, pick_files_command)),
       command<ReadFileBytesArgs>("read_file_bytes", RunsOn::kWorker, read_file_bytes_command),
   };
 }

@@ -20,7 +20,9 @@ namespace vantle {
 
 inline constexpr const char* kPickFilesTitle = "Select files to upload";
 
-// The files the user handed over in this run. Thread-safe.
+// The files the user handed over in this run (chosen in the file dialog,
+// dropped on the window) and those the app wrote where the user said (an
+// exported report). Thread-safe.
 class ChosenFiles {
  public:
   void add(const std::string& path);

@@ -6,6 +6,7 @@
 #include "core/bridge/command.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/events.h"
+#include "core/bridge/file_commands.h"
 #include "core/services/services.h"
 #include "core/settings/identity.h"
 #include "core/web/link_policy.h"
@@ -110,6 +111,10 @@ Result<Answer> open_url(const UrlArgs& a, Services& s) {
 }
 
 Result<Answer> reveal_item_in_dir(const PathArgs& a, Services& s) {
+  // Like `read_file_bytes`: a page must not be able to open any folder it names.
+  if (!s.chosen || !s.chosen->contains(a.path))
+    return Error("cannot reveal " + a.path +
+                 ": only files chosen in the file dialog, dropped on the window or written by the app can be shown");
   auto shown = s.opener->reveal(a.path);
   if (!shown.ok()) return shown.error();
   return answer_null();

@@ -84,14 +84,18 @@ class FakeDialog final : public FileDialog {
  public:
   std::vector<std::string> answer;  // empty: the user cancels
   std::string shown_title;
+  // Runs while a panel is "open" (before it answers), e.g. to hold it open.
+  std::function<void()> while_open;
   std::vector<std::string> pick_files(const std::string& title) override {
     shown_title = title;
+    if (while_open) while_open();
     return answer;
   }
   std::optional<std::string> save_answer;  // nullopt: the user cancels
   std::vector<SaveFileRequest> save_requests;
   std::optional<std::string> save_file(const SaveFileRequest& request) override {
     save_requests.push_back(request);
+    if (while_open) while_open();
     return save_answer;
   }
 };

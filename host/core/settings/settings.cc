@@ -3,6 +3,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "core/base/json_parse.h"
+
 namespace vantle {
 
 namespace {
@@ -50,8 +52,12 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
   s.dev_server = truthy(env("VANTLE_DEV"));
 
   if (settings_file) {
-    auto parsed = nlohmann::json::parse(*settings_file, nullptr, false);
-    if (!parsed.is_object()) {
+    auto read = parse_json(*settings_file);
+    // Kept only when parsed under the nesting limit (json_parse.h).
+    Json parsed = read.ok() ? std::move(read).value() : Json();
+    if (!read.ok() && read.error().message() == kJsonTooDeep) {
+      s.warnings.push_back("the settings file is ignored: " + std::string(kJsonTooDeep));
+    } else if (!parsed.is_object()) {
       s.warnings.push_back("the settings file is not a JSON object; it is ignored");
     } else {
       if (parsed.contains("environment")) {

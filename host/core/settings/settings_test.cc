@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "core/base/deep_json_testing.h"
+
 namespace vantle {
 namespace {
 
@@ -34,6 +36,15 @@ TEST(Settings, environment_wins_over_the_file_and_bad_values_warn) {
   EXPECT_EQ(s->warnings.size(), 1u);
   EXPECT_EQ(page_config_json(s.value()),
             R"({"clientApi":{"demo":"https://demo.test/","local":"http://127.0.0.1:9000/"},"env":"local"})");
+}
+
+TEST(Settings, a_settings_file_nested_too_deeply_is_ignored_with_a_warning) {
+  const std::string file = R"({"environment": "demo", "extra": )" + testing::nested_arrays(100000) + "}";
+  auto s = load_settings({}, env_of({}), file, "/data");
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s->initial_env, load_settings({}, env_of({}), std::nullopt, "/data")->initial_env);
+  ASSERT_EQ(s->warnings.size(), 1u);
+  EXPECT_NE(s->warnings[0].find("JSON nested too deeply"), std::string::npos) << s->warnings[0];
 }
 
 TEST(Settings, command_line_options) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/base/json_parse.h"
 #include "core/base/semver.h"
 
 namespace vantle {
@@ -93,8 +94,11 @@ std::string_view update_target() {
 }
 
 Result<UpdateManifest> parse_update_manifest(std::string_view text, std::string_view target) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return Error("the update manifest is not valid JSON");
+  auto parsed = parse_json_detailed(text);
+  if (auto* failed = std::get_if<JsonParseError>(&parsed))
+    return Error(failed->failure == JsonParseFailure::kTooDeep ? "the update manifest: " + failed->message
+                                                               : "the update manifest is not valid JSON");
+  const nlohmann::json& json = std::get<Json>(parsed);
   if (!json.is_object()) return Error("the update manifest is not a JSON object");
   auto text_field = [&](const nlohmann::json& object, const char* key,
                         const std::string& where) -> Result<std::string> {

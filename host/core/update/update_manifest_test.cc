@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/deep_json_testing.h"
+
 namespace vantle {
 namespace {
 
@@ -66,6 +68,14 @@ TEST(UpdateManifest, refuses_what_it_cannot_use) {
     ASSERT_FALSE(m.ok()) << text;
     EXPECT_NE(m.error().message().find(expected), std::string::npos) << m.error().message();
   }
+}
+
+TEST(UpdateManifest, a_manifest_nested_too_deeply_is_refused) {
+  const std::string text = R"({"version":"0.1.99","unknown":)" + testing::nested_arrays(100000) +
+                           R"(,"platforms":{"linux-x86_64":{"url":"u","signature":"s"}}})";
+  auto m = parse_update_manifest(text, "linux-x86_64");
+  ASSERT_FALSE(m.ok());
+  EXPECT_NE(m.error().message().find("JSON nested too deeply"), std::string::npos) << m.error().message();
 }
 
 }  // namespace

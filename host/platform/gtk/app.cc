@@ -85,9 +85,15 @@ void editing_command(Host* host, const char* command) {
 // The standard application menu. GTK has no global menu bar here, so the
 // window does not show it (the interface draws its own bars); its actions and
 // shortcuts still work.
+// Closes the open panels first: the event loop cannot end inside a panel's nested loop.
+void quit(Host* host) {
+  if (host->dialog) host->dialog->close_all();
+  g_application_quit(g_application_get_default());
+}
+
 void install_menu(GtkApplication* app, Host* host) {
-  add_action(app, "quit",
-             G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer a) { g_application_quit(G_APPLICATION(a)); }), app);
+  add_action(app, "quit", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) { quit(static_cast<Host*>(h)); }),
+             host);
   add_action(app, "about", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer h) {
                auto* host = static_cast<Host*>(h);
                gtk_show_about_dialog(host->window, "program-name", std::string(identity::kProductName).c_str(),
@@ -175,6 +181,15 @@ void create_main_window(GtkApplication* app, Host* host) {
 
   host->window_control = std::make_unique<GtkWindowControl>(host->window);
   host->dialog = std::make_unique<GtkFileDialog>(host->main_thread, host->window);
+  host->process->set_before_quit([host] { host->dialog->close_all(); });
+  // Closing the window ends the application; a panel left open would hold it.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer h) noexcept {
+                     try {
+                       if (auto* host = static_cast<Host*>(h); host->dialog) host->dialog->close_all();
+                     } catch (...) {
+                     }
+                   }),
+                   host);
   Services services;
   services.window = host->window_control.get();
   services.dialog = host->dialog.get();

@@ -1,4 +1,5 @@
-// Injected by the host at document start, before any page script runs.
+// Injected by the host at document start into the app's page only, before any
+// page script runs.
 // Defines `window.__VANTLE__`, the page's only way to the host:
 //   invoke(cmd, args)  -> Promise of the answer; rejects with the plain error text
 //   listen(event, fn)  -> Promise of the listener id; fn receives {event, id, payload}
@@ -8,8 +9,19 @@
 // The host replaces __VANTLE_CONFIG__ below with a JSON object.
 (function () {
   "use strict";
-  if (window.__VANTLE__ || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.vantle) return;
-  var channel = window.webkit.messageHandlers.vantle;
+  // The host's web process extension gives the app's page, and no other, one
+  // function to the host; taken here, before any page script runs.
+  var post = window.__VANTLE_CHANNEL__;
+  delete window.__VANTLE_CHANNEL__;
+  if (window.__VANTLE__ || typeof post !== "function") return;
+  function send(request) {
+    return new Promise(function (resolve, reject) {
+      post(request, function (ok, text) {
+        if (ok) resolve(text);
+        else reject(text);
+      });
+    });
+  }
   var config = __VANTLE_CONFIG__;
 
   function errorText(e) {
@@ -25,7 +37,7 @@
     } catch (e) {
       return Promise.reject("cannot send the arguments of " + cmd + ": " + errorText(e));
     }
-    return channel.postMessage(request).then(
+    return send(request).then(
       function (raw) {
         var answer = JSON.parse(raw);
         // Bytes come separately: handed over by the host's web process

@@ -17,33 +17,62 @@ struct GtkFileDialog::Pending {
 };
 
 GtkFileDialog::~GtkFileDialog() {
-  for (const auto& pending : pending_) {
-    pending->finish({});
-    if (pending->dialog) g_object_unref(pending->dialog);
+  close_all();
+}
+
+void GtkFileDialog::close_all() {
+  std::set<std::shared_ptr<Pending>> pending;
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    pending.swap(pending_);
   }
+  for (const auto& p : pending) {
+    if (p->dialog) {
+      gtk_native_dialog_hide(GTK_NATIVE_DIALOG(p->dialog));
+      g_object_unref(p->dialog);
+      p->dialog = nullptr;
+    }
+    p->finish({});
+  }
+  // Hiding ends the panel's nested loop; save_file then answers as cancelled.
+  if (saving_) gtk_native_dialog_hide(saving_);
 }
 
 std::vector<std::string> GtkFileDialog::pick_files(const std::string& title) {
   auto pending = std::make_shared<Pending>();
   pending->owner = this;
   auto answer = pending->answer.get_future();
+  {
+    // Known from the start, so that quitting answers it even before it is shown.
+    std::lock_guard lock(mutex_);
+    if (closing_) return {};
+    pending_.insert(pending);
+  }
   main_.post([this, title, pending] { open(title, pending); });
   return answer.get();
 }
 
 void GtkFileDialog::open(const std::string& title, std::shared_ptr<Pending> pending) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_ || pending->answered) return;
+  }
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   pending->dialog = dialog;
-  pending_.insert(pending);
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.get());
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 std::optional<std::string> GtkFileDialog::save_file(const SaveFileRequest& request) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_) return std::nullopt;
+  }
   // No parent: the panel is modal to the application, not a sheet of the window.
   GObjectPtr<GtkFileChooserNative> dialog(
       gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
@@ -56,8 +85,11 @@ std::optional<std::string> GtkFileDialog::save_file(const SaveFileRequest& reque
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
-  // Runs a nested main loop until the user is done; the command is synchronous.
+  // Runs a nested main loop until the user is done (or close_all hides it);
+  // the command is synchronous.
+  saving_ = GTK_NATIVE_DIALOG(dialog.get());
   const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get()));
+  saving_ = nullptr;
   if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
   GCharPtr path(gtk_file_chooser_get_filename(chooser));
   if (!path) return std::nullopt;
@@ -83,15 +115,20 @@ void GtkFileDialog::on_response(GtkNativeDialog* dialog, gint response, gpointer
   } catch (...) {
     paths.clear();
   }
-  for (auto it = owner->pending_.begin(); it != owner->pending_.end(); ++it) {
-    if (it->get() != raw) continue;
-    std::shared_ptr<Pending> pending = *it;
-    owner->pending_.erase(it);
-    pending->finish(std::move(paths));
-    g_object_unref(pending->dialog);
-    pending->dialog = nullptr;
-    break;
+  std::shared_ptr<Pending> pending;
+  {
+    std::lock_guard lock(owner->mutex_);
+    for (auto it = owner->pending_.begin(); it != owner->pending_.end(); ++it) {
+      if (it->get() != raw) continue;
+      pending = *it;
+      owner->pending_.erase(it);
+      break;
+    }
   }
+  if (!pending) return;
+  pending->finish(std::move(paths));
+  if (pending->dialog) g_object_unref(pending->dialog);
+  pending->dialog = nullptr;
 }
 
 }  // namespace vantle::gtk

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "core/services/services.h"
@@ -14,11 +15,17 @@ namespace vantle::gtk {
 class GtkFileDialog final : public FileDialog {
  public:
   GtkFileDialog(MainThread& main, GtkWindow* parent) : main_(main), parent_(parent) {}
-  // Answers every dialog still open as cancelled, so no worker waits forever.
+  // Closes every panel (close_all), so no worker waits forever.
   ~GtkFileDialog() override;
 
   std::vector<std::string> pick_files(const std::string& title) override;
   std::optional<std::string> save_file(const SaveFileRequest& request) override;
+
+  // Main thread, when the application quits: closes the open panels, which
+  // answer as cancelled (the save panel's nested loop ends), answers picks
+  // asked for but not yet shown, and from then on answers every new one as
+  // cancelled without showing it.
+  void close_all();
 
  private:
   struct Pending;
@@ -27,7 +34,10 @@ class GtkFileDialog final : public FileDialog {
 
   MainThread& main_;
   GtkWindow* parent_;
-  std::set<std::shared_ptr<Pending>> pending_;  // main thread only
+  std::mutex mutex_;  // guards the two below (pick_files is called on workers)
+  std::set<std::shared_ptr<Pending>> pending_;
+  bool closing_ = false;
+  GtkNativeDialog* saving_ = nullptr;  // the save panel while it runs; main thread only
 };
 
 }  // namespace vantle::gtk

@@ -47,6 +47,7 @@ Result<Unit> GtkProcessControl::restart() {
 
 void GtkProcessControl::exit(int code) {
   exit_code_ = code;
+  if (before_quit_) before_quit_();
   g_application_quit(app_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ class GtkProcessControl final : public ProcessControl {
   Result<Unit> restart() override;
   void exit(int code) override;
   int exit_code() const { return exit_code_; }
+  // Runs on the main thread just before `exit` quits the event loop (which
+  // cannot end while a panel's nested loop runs).
+  void set_before_quit(std::function<void()> before_quit) { before_quit_ = std::move(before_quit); }
 
  private:
   GApplication* app_;
   std::vector<std::string> argv_;
   std::string executable_;
   int exit_code_ = 0;
+  std::function<void()> before_quit_;
 };
 
 // The command line of this process, read from /proc/self/cmdline.

@@ -9,6 +9,8 @@
 
 #include "core/settings/identity.h"
 #include "core/web/link_policy.h"
+#include "core/web/origin_policy.h"
+#include "platform/gtk/bridge_messages.h"
 #include "platform/gtk/byte_messages.h"
 #include "platform/gtk/scheme.h"
 #include "platform/gtk/startup_trace.h"
@@ -21,8 +23,7 @@ namespace vantle::gtk {
 
 namespace {
 
-constexpr const char* kChannel = "vantle";
-constexpr const char* kDevServer = "http://localhost:1422/";
+constexpr const char* kBridgeReplyMessage = "vantle-bridge-reply";
 
 std::string bridge_script(const HostSettings& settings) {
   std::string script = kBridgeScript;
@@ -44,6 +45,20 @@ std::optional<std::string> extension_folder() {
   return std::string(folder.get());
 }
 
+// GVariant text must be UTF-8 (error texts may quote file names that are not).
+std::string valid_utf8(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  GCharPtr repaired(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  return repaired.get();
+}
+
+void send_reply(WebKitUserMessage* request, const Result<std::string>& answer) {
+  const std::string text = valid_utf8(answer.ok() ? answer.value() : answer.error().message());
+  webkit_user_message_send_reply(
+      request,
+      webkit_user_message_new(kBridgeReplyMessage, g_variant_new(kBridgeReplyParameters, answer.ok(), text.c_str())));
+}
+
 }  // namespace
 
 Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, Parts parts) {
@@ -63,10 +78,11 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   const auto extension = extension_folder();
   if (extension) {
     webkit_web_context_set_web_extensions_directory(self->context_.get(), extension->c_str());
-    webkit_web_context_set_web_extensions_initialization_user_data(self->context_.get(),
-                                                                   g_variant_new_string(kBytesProtocol));
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        self->context_.get(), g_variant_new(kExtensionParameters, kBytesProtocol, settings.dev_server ? TRUE : FALSE));
   } else {
-    std::fprintf(stderr, "vantle: the web process extension was not found; file bytes take the app scheme\n");
+    // The extension carries the bridge, and tells the host which page sends each request.
+    std::fprintf(stderr, "vantle: the web process extension was not found; the page cannot reach the host\n");
   }
 
   if (settings.automation) {
@@ -76,15 +92,14 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
 
   self->content_.reset(webkit_user_content_manager_new());
   const std::string script = bridge_script(settings);
+  // Only the app's page gets the script (the extension gives only it the channel, too).
+  const std::string app_pages = std::string(kAppPageOrigin) + "/*";
+  const std::string dev_pages = std::string(kDevServerOrigin) + "/*";
+  const char* allowed[] = {app_pages.c_str(), settings.dev_server ? dev_pages.c_str() : nullptr, nullptr};
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(self->content_.get(), user_script);
   webkit_user_script_unref(user_script);
-  // Connect first, then register: the handler must exist when the page posts.
-  g_signal_connect(self->content_.get(), (std::string("script-message-with-reply-received::") + kChannel).c_str(),
-                   G_CALLBACK(on_message), self.get());
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(), kChannel, nullptr))
-    return Error("cannot register the command bridge's message channel");
 
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
@@ -123,12 +138,45 @@ void WebView::send(std::uint64_t id, UniqueFd file) {
 
 gboolean WebView::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) noexcept {
   try {
-    if (g_strcmp0(webkit_user_message_get_name(message), kBytesReadyMessage) != 0) return FALSE;
-    static_cast<WebView*>(self)->extension_ready_.store(true);
-    return TRUE;
+    auto* web_view = static_cast<WebView*>(self);
+    const char* name = webkit_user_message_get_name(message);
+    if (g_strcmp0(name, kBytesReadyMessage) == 0) {
+      web_view->extension_ready_.store(true);
+      return TRUE;
+    }
+    if (g_strcmp0(name, kBridgeRequestMessage) == 0) {
+      web_view->answer(message);
+      return TRUE;
+    }
   } catch (...) {
+    send_reply(message, Error("the command could not be run"));
+    return TRUE;
   }
   return FALSE;
+}
+
+void WebView::answer(WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kBridgeRequestParameters))) {
+    send_reply(message, Error("malformed command request"));
+    return;
+  }
+  const gchar* uri = nullptr;
+  gboolean main_frame = FALSE;
+  const gchar* request = nullptr;
+  g_variant_get(parameters, "(&sb&s)", &uri, &main_frame, &request);
+  // The sender is checked before a byte of the request is read.
+  auto admitted = gate_.admit(uri, main_frame ? FrameKind::kMain : FrameKind::kSub);
+  if (!admitted.ok()) {
+    send_reply(message, admitted.error());
+    return;
+  }
+  // Kept until the command answers.
+  g_object_ref(message);
+  parts_.bridge->call(request, [message](Result<std::string> answer) {
+    send_reply(message, answer);
+    g_object_unref(message);
+  });
 }
 
 void WebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) noexcept {
@@ -141,7 +189,7 @@ void WebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminat
 
 void WebView::load() {
   if (settings_.dev_server)
-    webkit_web_view_load_uri(view_, kDevServer);
+    webkit_web_view_load_uri(view_, (std::string(kDevServerOrigin) + "/").c_str());
   else
     webkit_web_view_load_uri(view_, (std::string(kAppOrigin) + "/index.html").c_str());
 }
@@ -169,37 +217,6 @@ void WebView::deliver(std::uint64_t listener_id, const std::string& event, const
             g_variant_dict_end(&dict));
 }
 
-gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer self) noexcept {
-  try {
-    auto* web_view = static_cast<WebView*>(self);
-    if (!jsc_value_is_string(value)) {
-      webkit_script_message_reply_return_error_message(reply, "malformed command request");
-      return TRUE;
-    }
-    gchar* text = jsc_value_to_string(value);
-    std::string request(text);
-    g_free(text);
-    // Keep the context and the reply until the command answers.
-    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-    webkit_script_message_reply_ref(reply);
-    web_view->parts_.bridge->call(request, [context, reply](Result<std::string> answer) {
-      if (answer.ok()) {
-        JSCValue* result = jsc_value_new_string(context, answer.value().c_str());
-        webkit_script_message_reply_return_value(reply, result);
-        g_object_unref(result);
-      } else {
-        webkit_script_message_reply_return_error_message(reply, answer.error().message().c_str());
-      }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
-  } catch (...) {
-    webkit_script_message_reply_return_error_message(reply, "the command could not be run");
-  }
-  return TRUE;
-}
-
 gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self) noexcept {
   try {
@@ -209,9 +226,7 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    // The app's own loads (scripts, reloads, typed addresses) are never intercepted.
-    if (!new_window && webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
-      return FALSE;
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const guint modifiers = webkit_navigation_action_get_modifiers(action);
     LinkClick click;
@@ -233,9 +248,29 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
+    // The page never leaves the app: a link, a script, a form, a redirect or a
+    // dropped address to anywhere else is cancelled (origin_policy.h). The
+    // app has no frames of its own, so the rule holds for every frame.
+    switch (decide_navigation(click.url, clicked, web_view->settings_.dev_server)) {
+      case NavigationVerdict::kAllow:
+        return FALSE;
+      case NavigationVerdict::kOpenExternally: {
+        auto opened = web_view->parts_.opener->open_url(std::string(click.url));
+        if (!opened.ok()) std::fprintf(stderr, "vantle: %s\n", opened.error().message().c_str());
+        break;
+      }
+      case NavigationVerdict::kRefuse:
+        std::fprintf(stderr, "vantle: a navigation away from the app was cancelled: %s\n",
+                     refused_origin(click.url).c_str());
+        break;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
   } catch (...) {
   }
-  return FALSE;
+  // Undecided here: cancel rather than let the page go.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void WebView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) noexcept {

@@ -1,17 +1,21 @@
 // The web view of window `main`: its context (storage, app scheme,
 // automation, the web process extension), the injected bridge script, the
-// command bridge's message channel, the byte channel to the extension, host
-// events into the page and the link opener's policy.
+// command bridge's requests from the extension (only from the app's page),
+// the byte channel to the extension, host events into the page and the
+// navigation policy that keeps the page on the app.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "core/bridge/bridge.h"
 #include "core/bridge/events.h"
 #include "core/settings/settings.h"
+#include "core/web/origin_policy.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace vantle::gtk {
@@ -49,8 +53,6 @@ class WebView final : public EventSink, public ByteChannel {
  private:
   WebView(const HostSettings& settings, Parts parts) : settings_(settings), parts_(parts) {}
 
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer self) noexcept;
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self) noexcept;
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) noexcept;
@@ -58,12 +60,18 @@ class WebView final : public EventSink, public ByteChannel {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) noexcept;
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self) noexcept;
 
+  // Main thread: checks a bridge request's sender (origin_policy.h), then
+  // hands it to the bridge and replies once with its answer.
+  void answer(WebKitUserMessage* message);
+
   HostSettings settings_;
   Parts parts_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_;
   WebKitWebView* view_ = nullptr;  // owned by its parent container once packed
   std::atomic<bool> extension_ready_{false};
+  BridgeGate gate_{settings_.dev_server,
+                   [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); }};
 };
 
 }  // namespace vantle::gtk

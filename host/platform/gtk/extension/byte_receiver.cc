@@ -21,7 +21,9 @@
 
 #include "core/base/os_error.h"
 #include "core/base/unique_fd.h"
+#include "platform/gtk/bridge_messages.h"
 #include "platform/gtk/byte_messages.h"
+#include "platform/gtk/extension/bridge_channel.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace vantle::gtk {
@@ -186,7 +188,8 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) n
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) noexcept {
   try {
     if (world != webkit_script_world_get_default() || !webkit_frame_is_main_frame(frame)) return;
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    // Only the app's page receives file bytes; any other document gets none.
+    JSCContext* context = is_app_frame(frame) ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
     g_object_set_data_full(G_OBJECT(page), kMainWorldKey, context, g_object_unref);
   } catch (...) {
   }
@@ -212,9 +215,12 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
                                                                                const GVariant* user_data) {
   // Read only; the typedef's const does not fit the GVariant functions.
   auto* data = const_cast<GVariant*>(user_data);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-  if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_STRING) ||
-      g_strcmp0(g_variant_get_string(data, nullptr), vantle::gtk::kBytesProtocol) != 0)
-    return;
+  if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE(vantle::gtk::kExtensionParameters))) return;
+  const gchar* protocol = nullptr;
+  gboolean dev_server = FALSE;
+  g_variant_get(data, "(&sb)", &protocol, &dev_server);
+  if (g_strcmp0(protocol, vantle::gtk::kBytesProtocol) != 0) return;
+  vantle::gtk::install_bridge_channel(extension, dev_server);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(vantle::gtk::on_window_object_cleared), nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(vantle::gtk::on_page_created), nullptr);
