@@ -24,11 +24,12 @@ namespace {
 constexpr const char* kChannel = "vantle";
 constexpr const char* kDevServer = "http://localhost:1422/";
 
-std::string bridge_script(const HostSettings& settings) {
+std::string bridge_script(const HostSettings& settings, const TokenVault* tokens) {
   std::string script = kBridgeScript;
   const std::string marker = "__VANTLE_CONFIG__";
   auto at = script.find(marker, script.find("var config"));
-  if (at != std::string::npos) script.replace(at, marker.size(), page_config_json(settings));
+  if (at != std::string::npos)
+    script.replace(at, marker.size(), page_config_json(settings, tokens ? tokens->tokens() : std::vector<StoredToken>{}));
   return script;
 }
 
@@ -75,11 +76,7 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   }
 
   self->content_.reset(webkit_user_content_manager_new());
-  const std::string script = bridge_script(settings);
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(self->content_.get(), user_script);
-  webkit_user_script_unref(user_script);
+  self->add_bridge_script();
   // Connect first, then register: the handler must exist when the page posts.
   g_signal_connect(self->content_.get(), (std::string("script-message-with-reply-received::") + kChannel).c_str(),
                    G_CALLBACK(on_message), self.get());
@@ -103,6 +100,20 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   parts.bridge->attach_byte_channel(self.get());
   trace_first_paint(self->view_);
   return self;
+}
+
+void WebView::add_bridge_script() {
+  const std::string script = bridge_script(settings_, parts_.tokens);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), user_script);
+  webkit_user_script_unref(user_script);
+}
+
+void WebView::refresh_page_config() {
+  // The bridge script is the only user script; the next document gets the new one.
+  webkit_user_content_manager_remove_all_scripts(content_.get());
+  add_bridge_script();
 }
 
 WebView::~WebView() {

@@ -11,6 +11,7 @@
 
 #include "core/bridge/bridge.h"
 #include "core/bridge/events.h"
+#include "core/secrets/token_store.h"
 #include "core/settings/settings.h"
 #include "platform/gtk/gobject_ptr.h"
 
@@ -22,6 +23,8 @@ class WebView final : public EventSink, public ByteChannel {
     Bridge* bridge;
     ByteStore* bytes;
     Opener* opener;
+    // The access tokens the page starts with (may be null: none).
+    const TokenVault* tokens = nullptr;
   };
   // Fails when the storage folders or the web view cannot be made. Attaches
   // itself to the bridge as its byte channel until destroyed.
@@ -35,6 +38,9 @@ class WebView final : public EventSink, public ByteChannel {
 
   // Loads the packaged page (or the dev server's, with --dev).
   void load();
+  // Main thread. Hands the current start-up configuration (the tokens may
+  // have changed) to the documents that load from now on.
+  void refresh_page_config();
 
   // Main thread.
   void deliver(std::uint64_t listener_id, const std::string& event, const std::string& payload_json) override;
@@ -48,6 +54,7 @@ class WebView final : public EventSink, public ByteChannel {
 
  private:
   WebView(const HostSettings& settings, Parts parts) : settings_(settings), parts_(parts) {}
+  void add_bridge_script();
 
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self) noexcept;
