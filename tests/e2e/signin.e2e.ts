@@ -107,6 +107,16 @@ describe("signing in against the demo server", () => {
     expect(await hostTokens()).toEqual([]);
   });
 
+  it("gives a page of another origin neither the bridge nor the tokens", async () => {
+    const appPage = await driver.getCurrentUrl();
+    await driver.get(stack.server.url);
+    expect(await driver.executeScript(`return location.origin + " " + typeof window.__VANTLE__`)).toBe(
+      `${new URL(stack.server.url).origin} undefined`,
+    );
+    await driver.get(appPage);
+    await find("input[name=email]");
+  });
+
   it("moves a token an earlier version left in local storage into the secret store", async () => {
     const token = await stack.server.signIn();
     await driver.executeScript(`localStorage.setItem("localAccessToken", arguments[0])`, token);

@@ -104,8 +104,11 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
 
 void WebView::add_bridge_script() {
   const std::string script = bridge_script(settings_, parts_.tokens);
+  // The script carries the access tokens: only the app's own pages get it.
+  const std::string app_pages = std::string(settings_.dev_server ? kDevServer : std::string(kAppOrigin) + "/") + "*";
+  const char* allow[] = {app_pages.c_str(), nullptr};
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_.get(), user_script);
   webkit_user_script_unref(user_script);
 }
