@@ -18,7 +18,7 @@ packages=(
   libarchive-dev zlib1g-dev
   # The access token in the system's secret store (Secret Service over D-Bus);
   # its tests run a private keyring daemon on a private session bus.
-  libsecret-1-dev gnome-keyring dbus dbus-daemon
+  libsecret-1-dev gnome-keyring dbus dbus-daemon dbus-bin
 )
 
 missing=()
