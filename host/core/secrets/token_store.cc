@@ -106,7 +106,10 @@ Result<Unit> FileTokenBackend::remove(const TokenKey& key) {
 }
 
 TokenVault::TokenVault(std::unique_ptr<TokenBackend> backend, std::vector<StoredToken> tokens, Log log)
-    : backend_(std::move(backend)), log_(std::move(log)), tokens_(std::move(tokens)), writer_([this] { run_writes(); }) {}
+    : backend_(std::move(backend)),
+      log_(std::move(log)),
+      tokens_(std::move(tokens)),
+      writer_([this] { run_writes(); }) {}
 
 TokenVault::~TokenVault() {
   {
@@ -122,7 +125,9 @@ std::vector<StoredToken> TokenVault::tokens() const {
   return tokens_;
 }
 
-void TokenVault::on_change(std::function<void()> listener) { listener_ = std::move(listener); }
+void TokenVault::on_change(std::function<void()> listener) {
+  listener_ = std::move(listener);
+}
 
 void TokenVault::store(const TokenKey& key, std::string token) {
   {

@@ -121,11 +121,10 @@ TEST(TokenVault, a_failed_write_is_logged_without_the_token) {
   std::vector<std::string> logged;
   std::mutex guard;
   {
-    TokenVault vault(std::make_unique<RecordingBackend>(&writes, /*fail=*/true), {},
-                     [&](const std::string& line) {
-                       std::lock_guard lock(guard);
-                       logged.push_back(line);
-                     });
+    TokenVault vault(std::make_unique<RecordingBackend>(&writes, /*fail=*/true), {}, [&](const std::string& line) {
+      std::lock_guard lock(guard);
+      logged.push_back(line);
+    });
     vault.store(kDemo, "s3cr3t-token");
     vault.remove(kDemo);
   }

@@ -25,7 +25,14 @@ const SecretSchema* schema() {
                                           {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
                                       },
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -78,8 +85,8 @@ Result<std::vector<StoredToken>> SecretServiceBackend::load_all() {
 }
 
 Result<Unit> SecretServiceBackend::store(const TokenKey& key, const std::string& token) {
-  const std::string label = std::string(identity::kProductName) + " access token (" + key.environment + ", " +
-                            key.server + ")";
+  const std::string label =
+      std::string(identity::kProductName) + " access token (" + key.environment + ", " + key.server + ")";
   GError* error = nullptr;
   if (!secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), token.c_str(), nullptr, &error,
                                   "environment", key.environment.c_str(), "server", key.server.c_str(), nullptr))
