@@ -247,9 +247,8 @@ int run_host() {
   // Read once, before the page exists. The data folder holds the fallback file.
   if (g_mkdir_with_parents(host->settings.data_dir.c_str(), 0700) != 0)
     fatal("cannot create the data folder " + host->settings.data_dir);
-  host->tokens = secret::open_token_vault(host->settings.data_dir, [](const std::string& line) {
-    std::fprintf(stderr, "vantle: %s\n", line.c_str());
-  });
+  host->tokens = secret::open_token_vault(
+      host->settings.data_dir, [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); });
   // 4. The command table is built with the window (it needs the window's services).
   // 6. Menu and services once GTK is up; 7. the window on activation.
   g_signal_connect(app, "startup",

@@ -29,7 +29,8 @@ std::string bridge_script(const HostSettings& settings, const TokenVault* tokens
   const std::string marker = "__VANTLE_CONFIG__";
   auto at = script.find(marker, script.find("var config"));
   if (at != std::string::npos)
-    script.replace(at, marker.size(), page_config_json(settings, tokens ? tokens->tokens() : std::vector<StoredToken>{}));
+    script.replace(at, marker.size(),
+                   page_config_json(settings, tokens ? tokens->tokens() : std::vector<StoredToken>{}));
   return script;
 }
 
@@ -107,15 +108,14 @@ void WebView::add_bridge_script() {
   // The script carries the access tokens: only the app's own pages get it.
   const std::string app_pages = std::string(settings_.dev_server ? kDevServer : std::string(kAppOrigin) + "/") + "*";
   const char* allow[] = {app_pages.c_str(), nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content_.get(), user_script);
-  webkit_user_script_unref(user_script);
+  if (bridge_script_) webkit_user_content_manager_remove_script(content_.get(), bridge_script_.get());
+  bridge_script_.reset(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(content_.get(), bridge_script_.get());
 }
 
 void WebView::refresh_page_config() {
-  // The bridge script is the only user script; the next document gets the new one.
-  webkit_user_content_manager_remove_all_scripts(content_.get());
+  // Replaces the bridge script; the next document gets the new one.
   add_bridge_script();
 }
 

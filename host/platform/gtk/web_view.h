@@ -69,6 +69,10 @@ class WebView final : public EventSink, public ByteChannel {
   Parts parts_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_;
+  struct UserScriptUnref {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+  };
+  std::unique_ptr<WebKitUserScript, UserScriptUnref> bridge_script_;
   WebKitWebView* view_ = nullptr;  // owned by its parent container once packed
   std::atomic<bool> extension_ready_{false};
 };
