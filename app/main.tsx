@@ -1,5 +1,6 @@
 // The interface's entry point: applies the stored look before anything is
 // drawn, seeds the server addresses and first environment configured by the
+// host, moves access tokens an earlier version left in local storage to the
 // host, then renders.
 
 import { StrictMode } from "react";
@@ -12,6 +13,7 @@ import { ClientEntry } from "./entry/ClientEntry.tsx";
 
 applyStoredLook(document.documentElement, clientStorage);
 clientStorage.seedFromHost(hostConfig());
+clientStorage.moveStoredTokens();
 
 const mount = document.getElementById("root");
 if (!mount) throw new Error("the page has no #root element");

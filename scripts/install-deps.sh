@@ -16,6 +16,9 @@ packages=(
   libsodium-dev libcurl4-openssl-dev minisign
   # Update archives: gzip-compressed tar.
   libarchive-dev zlib1g-dev
+  # The access token in the system's secret store (Secret Service over D-Bus);
+  # its tests run a private keyring daemon on a private session bus.
+  libsecret-1-dev gnome-keyring dbus dbus-daemon dbus-bin
 )
 
 missing=()

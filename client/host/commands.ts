@@ -16,6 +16,12 @@ export interface ProgramCommands {
   native_support_add_ice_candidate: { args: { candidate: unknown }; answer: null };
   native_support_save_next_frame: { args: undefined; answer: null };
   native_support_stop: { args: undefined; answer: null };
+  /** Keeps the environment's token for `server` in the system's secret store. */
+  store_access_token: {
+    args: { environment: string; server: string; token: string };
+    answer: null;
+  };
+  remove_access_token: { args: { environment: string; server: string }; answer: null };
 }
 
 /** Platform services granted to the window. */

@@ -23,6 +23,8 @@ export interface HostConfig {
   clientApi?: Partial<Record<EnvironmentName, string>>;
   /** The environment a first start uses while none is stored. */
   env?: string;
+  /** The access tokens the host keeps in the system's secret store. */
+  accessTokens?: { environment: string; server: string; token: string }[];
 }
 
 /** The object the host injects as `window.__VANTLE__`. */

@@ -1,5 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { createClientStorage, memoryStore, type KeyValueStore } from "./index.ts";
+import {
+  createClientStorage,
+  hostTokenVault,
+  memoryStore,
+  type KeyValueStore,
+  type TokenCommand,
+} from "./index.ts";
 
 function storageOver(initial: Record<string, string> = {}) {
   const store = memoryStore(initial);
@@ -119,5 +125,94 @@ describe("client storage", () => {
       storage.seedFromHost({});
       expect(store.entries()).toEqual({});
     });
+  });
+});
+
+describe("client storage inside the host", () => {
+  const demo = "http://127.0.0.1:8787/";
+  const other = "http://127.0.0.1:9000/";
+
+  function hostStorage(
+    initial: Record<string, string>,
+    accessTokens: { environment: string; server: string; token: string }[] = [],
+  ) {
+    const store = memoryStore(initial);
+    const sent: TokenCommand[] = [];
+    const send = vi.fn((command: TokenCommand) => {
+      sent.push(command);
+      return Promise.resolve(null);
+    });
+    const storage = createClientStorage(() => store, hostTokenVault({ accessTokens }, send));
+    return { store, storage, sent };
+  }
+
+  it("reads the token the host handed over for the environment's current server", () => {
+    const { storage } = hostStorage({ demoClientApi: demo }, [
+      { environment: "demo", server: demo, token: "for-demo" },
+      { environment: "demo", server: other, token: "for-other" },
+      { environment: "main", server: demo, token: "for-main" },
+    ]);
+    expect(storage.accessToken("demo")).toBe("for-demo");
+    expect(storage.setClientApi("demo", other)).toBe(true);
+    expect(storage.accessToken("demo")).toBe("for-other");
+    expect(storage.accessToken("local")).toBeNull();
+  });
+
+  it("keeps a new token at once, hands it to the host and writes nothing to local storage", () => {
+    const { store, storage, sent } = hostStorage({ demoClientApi: demo });
+    expect(storage.setAccessToken("demo", "t-1")).toBe(true);
+    expect(storage.accessToken("demo")).toBe("t-1");
+    expect(storage.removeAccessToken("demo")).toBe(true);
+    expect(storage.accessToken("demo")).toBeNull();
+    expect(sent).toEqual([
+      { name: "store_access_token", args: { environment: "demo", server: demo, token: "t-1" } },
+      { name: "remove_access_token", args: { environment: "demo", server: demo } },
+    ]);
+    expect(store.entries()).toEqual({ demoClientApi: demo });
+  });
+
+  it("cannot keep a token for an environment without a server address", () => {
+    const { storage, sent } = hostStorage({});
+    expect(storage.setAccessToken("main", "t")).toBe(false);
+    expect(sent).toEqual([]);
+  });
+
+  it("moves tokens of an earlier version out of local storage, keeping the host's own", () => {
+    const { store, storage, sent } = hostStorage(
+      {
+        demoClientApi: demo,
+        demoAccessToken: "old-demo",
+        mainClientApi: other,
+        mainAccessToken: "old-main",
+        localAccessToken: "no-server",
+      },
+      [{ environment: "main", server: other, token: "newer-main" }],
+    );
+    storage.moveStoredTokens();
+    expect(storage.accessToken("demo")).toBe("old-demo");
+    expect(storage.accessToken("main")).toBe("newer-main");
+    expect(sent).toEqual([
+      {
+        name: "store_access_token",
+        args: { environment: "demo", server: demo, token: "old-demo" },
+      },
+    ]);
+    expect(store.entries()).toEqual({ demoClientApi: demo, mainClientApi: other });
+  });
+
+  it("logs a failed save without the token", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const storage = createClientStorage(
+      () => memoryStore({ demoClientApi: demo }),
+      // Host failures are plain strings.
+      // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+      hostTokenVault({}, () => Promise.reject("the secret store refused the token")),
+    );
+    storage.setAccessToken("demo", "secret-token-text");
+    await vi.waitFor(() => {
+      expect(error).toHaveBeenCalled();
+    });
+    expect(JSON.stringify(error.mock.calls)).not.toContain("secret-token-text");
+    error.mockRestore();
   });
 });

@@ -12,7 +12,10 @@ import {
   type Environment,
 } from "../env/environment.ts";
 import { normalizeServerAddress } from "../env/serverAddress.ts";
-import type { HostConfig } from "../host/index.ts";
+import { hasHost, hostConfig, invoke, type HostConfig } from "../host/index.ts";
+import { hostTokenVault, type TokenVault } from "./tokens.ts";
+
+export { hostTokenVault, type TokenCommand, type TokenVault } from "./tokens.ts";
 
 export const KEYS = {
   environment: "systemEnv",
@@ -69,7 +72,17 @@ export interface ClientStorage {
    */
   seedFromHost: (config: HostConfig) => void;
 
-  /** The environment's access token, or null when absent or empty. */
+  /**
+   * Moves tokens an earlier version kept in local storage into the token
+   * vault (when there is one and it holds none for that environment and
+   * server), and removes them from local storage.
+   */
+  moveStoredTokens: () => void;
+
+  /**
+   * The environment's access token, or null when absent or empty. With a
+   * token vault, the token of the environment's current server address.
+   */
   accessToken: (env: Environment) => string | null;
   setAccessToken: (env: Environment, token: string) => boolean;
   removeAccessToken: (env: Environment) => boolean;
@@ -91,8 +104,12 @@ export interface ClientStorage {
 /**
  * Builds the storage module over `backend`, which is looked up on every call
  * (reading `window.localStorage` itself can throw in a locked-down web view).
+ * Access tokens go to `tokens` when given, otherwise to `backend`.
  */
-export function createClientStorage(backend: () => KeyValueStore): ClientStorage {
+export function createClientStorage(
+  backend: () => KeyValueStore,
+  tokens?: TokenVault,
+): ClientStorage {
   function read(key: string): string | null {
     try {
       return backend().getItem(key);
@@ -154,12 +171,37 @@ export function createClientStorage(backend: () => KeyValueStore): ClientStorage
         }
       }
     },
+    moveStoredTokens() {
+      if (tokens === undefined) return;
+      for (const env of ENVIRONMENTS) {
+        const stored = read(accessTokenKey(env));
+        if (stored === null) continue;
+        const server = clientApi(env);
+        if (stored !== "" && server !== null && tokens.get(env, server) === null) {
+          tokens.set(env, server, stored);
+        }
+        remove(accessTokenKey(env));
+      }
+    },
     accessToken(env) {
+      if (tokens !== undefined) {
+        const server = clientApi(env);
+        const token = server === null ? null : tokens.get(env, server);
+        return token === "" ? null : token;
+      }
       const stored = read(accessTokenKey(env));
       return stored === null || stored === "" ? null : stored;
     },
-    setAccessToken: (env, token) => write(accessTokenKey(env), token),
-    removeAccessToken: (env) => remove(accessTokenKey(env)),
+    setAccessToken(env, token) {
+      if (tokens === undefined) return write(accessTokenKey(env), token);
+      const server = clientApi(env);
+      return server !== null && tokens.set(env, server, token);
+    },
+    removeAccessToken(env) {
+      if (tokens === undefined) return remove(accessTokenKey(env));
+      const server = clientApi(env);
+      return server === null || tokens.remove(env, server);
+    },
     theme: () => read(KEYS.theme),
     fontSize: () => read(KEYS.fontSize),
     appMode() {
@@ -172,8 +214,16 @@ export function createClientStorage(backend: () => KeyValueStore): ClientStorage
   };
 }
 
-/** The interface's storage, over the web view's local storage. */
-export const clientStorage: ClientStorage = createClientStorage(() => window.localStorage);
+/**
+ * The interface's storage, over the web view's local storage; inside the host
+ * the access tokens are the host's (see tokens.ts).
+ */
+export const clientStorage: ClientStorage = createClientStorage(
+  () => window.localStorage,
+  hasHost()
+    ? hostTokenVault(hostConfig(), (command) => invoke(command.name, command.args))
+    : undefined,
+);
 
 /** An in-memory store, for tests and for a web view without local storage. */
 export function memoryStore(initial: Record<string, string> = {}): KeyValueStore & {

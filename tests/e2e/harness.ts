@@ -2,7 +2,7 @@
 // WebKitWebDriver. Each `launchApp` gets a fresh data directory unless one is
 // given, so tests never share stored state by accident.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -208,14 +208,72 @@ export async function startDemoServer(options: { port?: number; args?: string[] 
   };
 }
 
+// A private session bus with an unlocked keyring daemon (the Secret Service)
+// whose files live in a temporary folder: the app keeps its access tokens
+// there, and never in the keyring of whoever runs the tests.
+export interface SecretService {
+  busAddress: string;
+  close(): Promise<void>;
+}
+
+export async function startSecretService(): Promise<SecretService> {
+  const home = mkdtempSync(join(tmpdir(), "vantle-keyring-"));
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const busAddress = await new Promise<string>((done, fail) => {
+    let text = "";
+    bus.stdout?.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done(text.trim().split("\n")[0] ?? "");
+    });
+    bus.once("exit", (code) => fail(new Error(`dbus-daemon ended with ${code}`)));
+  });
+  const runtime = join(home, "run");
+  mkdirSync(runtime, { mode: 0o700 });
+  const env = {
+    ...process.env,
+    DBUS_SESSION_BUS_ADDRESS: busAddress,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_RUNTIME_DIR: runtime,
+  };
+  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env,
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  keyring.stdin?.end("test");
+  const owned = () =>
+    execFileSync(
+      "dbus-send",
+      ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/", "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+      { env },
+    )
+      .toString()
+      .includes("boolean true");
+  await waitFor(owned, 10000);
+  return {
+    busAddress,
+    async close() {
+      await stop(keyring);
+      await stop(bus);
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
 export interface Display {
   name: string;
+  // The session bus the apps on this display use (see startSecretService).
+  busAddress: string;
   close(): Promise<void>;
 }
 
 // Starts Xvfb on a display number of its own choosing (-displayfd), and
 // optionally a window manager (maximise, full screen and minimise need one).
 export async function startDisplay(options: { windowManager?: boolean } = {}): Promise<Display> {
+  const secrets = await startSecretService();
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
@@ -235,9 +293,11 @@ export async function startDisplay(options: { windowManager?: boolean } = {}): P
   }
   return {
     name,
+    busAddress: secrets.busAddress,
     async close() {
       await stop(wm);
       await stop(xvfb);
+      await secrets.close();
     },
   };
 }
@@ -269,6 +329,7 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
     env: {
       ...process.env,
       DISPLAY: options.display.name,
+      DBUS_SESSION_BUS_ADDRESS: options.display.busAddress,
       WEBKIT_DISABLE_DMABUF_RENDERER: "1",
       NO_AT_BRIDGE: "1",
       ...options.env,

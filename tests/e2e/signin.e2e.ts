@@ -1,7 +1,18 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Key, until, type WebDriver } from "selenium-webdriver";
 
-import { type App, DEMO_USER, launchLocalApp, type Stack, startStack } from "./harness";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { type App, DEMO_USER, launchLocalApp, type Stack, startStack, waitFor } from "./harness";
+
+function filesUnder(dir: string): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) return filesUnder(path);
+    return entry.isFile() ? [path] : [];
+  });
+}
 
 describe("signing in against the demo server", () => {
   let stack: Stack;
@@ -45,12 +56,41 @@ describe("signing in against the demo server", () => {
     expect(await (await find("input[name=email]")).getAttribute("value")).toBe(DEMO_USER.email);
   });
 
+  // The tokens the host handed to the page at its last load (from the secret store).
+  const hostTokens = () =>
+    driver.executeScript(`return window.__VANTLE__.config.accessTokens`) as Promise<
+      { environment: string; server: string; token: string }[]
+    >;
+
   it("signs in with the seeded user by pressing Enter in the password field", async () => {
     await fill(DEMO_USER.email, DEMO_USER.password);
     await (await find("input[name=password]")).sendKeys(Key.ENTER);
     await find("[data-testid=signed-in]");
-    expect(await storage("localAccessToken")).toBeTruthy();
+    // The host hands the token to the next page it loads.
+    await driver.navigate().refresh();
+    await find("[data-testid=signed-in]");
+    const tokens = await hostTokens();
+    expect(tokens.map((t) => [t.environment, t.server])).toEqual([["local", stack.server.url]]);
+    expect(await storage("localAccessToken")).toBeNull();
     expect(await storage("mainAccessToken")).toBeNull();
+  });
+
+  it("keeps the token in the secret store and in no file of the data folder", async () => {
+    const [{ token }] = await hostTokens();
+    expect(token.length).toBeGreaterThan(8);
+    // A value put in local storage shows the search does reach what the web
+    // view writes out.
+    const canary = `canary-${Date.now()}`;
+    await driver.executeScript(`localStorage.setItem("e2e-canary", arguments[0])`, canary);
+    // Local storage keeps its values as UTF-16.
+    const holding = (text: string) =>
+      filesUnder(app.dataDir).filter((file) => {
+        const bytes = readFileSync(file);
+        return bytes.includes(Buffer.from(text, "utf8")) || bytes.includes(Buffer.from(text, "utf16le"));
+      });
+    await waitFor(() => holding(canary).length > 0, 10000);
+    expect(holding(token)).toEqual([]);
+    await driver.executeScript(`localStorage.removeItem("e2e-canary")`);
   });
 
   it("signs out to an empty sign-in screen on the same environment", async () => {
@@ -64,6 +104,32 @@ describe("signing in against the demo server", () => {
     expect(await (await find("input[name=password]")).getAttribute("value")).toBe("");
     expect(await storage("localAccessToken")).toBeNull();
     expect(await storage("localClientApi")).toBe(stack.server.url);
+    expect(await hostTokens()).toEqual([]);
+  });
+
+  it("gives a page of another origin neither the bridge nor the tokens", async () => {
+    const appPage = await driver.getCurrentUrl();
+    await driver.get(stack.server.url);
+    expect(await driver.executeScript(`return location.origin + " " + typeof window.__VANTLE__`)).toBe(
+      `${new URL(stack.server.url).origin} undefined`,
+    );
+    await driver.get(appPage);
+    await find("input[name=email]");
+  });
+
+  it("moves a token an earlier version left in local storage into the secret store", async () => {
+    const token = await stack.server.signIn();
+    await driver.executeScript(`localStorage.setItem("localAccessToken", arguments[0])`, token);
+    await driver.navigate().refresh();
+    await find("[data-testid=signed-in]");
+    expect(await storage("localAccessToken")).toBeNull();
+    // The next page starts signed in from the host's copy alone.
+    await driver.navigate().refresh();
+    await find("[data-testid=signed-in]");
+    expect((await hostTokens()).map((t) => t.token)).toEqual([token]);
+    await (await find("[data-testid=logo]")).click();
+    await (await find("[data-testid=sign-out]")).click();
+    await find("input[name=email]");
   });
 
   it("cycles the environment main, demo, local with the orange mark off main", async () => {

@@ -28,6 +28,7 @@ namespace vantle {
 class ChosenFiles;
 class EventHub;
 class NativeSupportState;
+class TokenVault;
 class Updater;
 
 // Everything a command may use. The pointers outlive the bridge.
@@ -40,6 +41,7 @@ struct Services {
   ChosenFiles* chosen = nullptr;
   NativeSupportState* native_support = nullptr;
   Updater* updater = nullptr;
+  TokenVault* tokens = nullptr;
 };
 
 // A file open for reading.

@@ -23,5 +23,7 @@ std::vector<Command> native_support_commands();
 std::vector<Command> platform_commands();
 // "plugin:updater|..." (update/updater_commands.cc).
 std::vector<Command> updater_commands();
+// `store_access_token` and `remove_access_token` (secrets/token_commands.cc).
+std::vector<Command> token_commands();
 
 }  // namespace vantle

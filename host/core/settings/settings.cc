@@ -28,6 +28,8 @@ bool truthy(const std::optional<std::string>& value) {
 
 }  // namespace
 
+bool is_environment_name(const std::string& name) { return is_environment(name); }
+
 Result<std::string> normalize_client_api(const std::string& address) {
   std::string rest;
   if (address.rfind("http://", 0) == 0)
@@ -117,10 +119,13 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
   return s;
 }
 
-std::string page_config_json(const HostSettings& settings) {
+std::string page_config_json(const HostSettings& settings, const std::vector<StoredToken>& tokens) {
   nlohmann::json client_api = nlohmann::json::object();
   for (const auto& [name, address] : settings.client_api) client_api[name] = address;
-  nlohmann::json config{{"clientApi", client_api}};
+  nlohmann::json access_tokens = nlohmann::json::array();
+  for (const auto& t : tokens)
+    access_tokens.push_back({{"environment", t.key.environment}, {"server", t.key.server}, {"token", t.token}});
+  nlohmann::json config{{"clientApi", client_api}, {"accessTokens", access_tokens}};
   if (!settings.initial_env.empty()) config["env"] = settings.initial_env;
   return config.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }

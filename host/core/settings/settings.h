@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/secrets/token_store.h"
 
 namespace vantle {
 
@@ -28,6 +29,9 @@ struct HostSettings {
   std::string initial_env;                        // empty: the interface's default (main)
   std::vector<std::string> warnings;              // settings that were ignored, and why
 };
+
+// Whether `name` is one of the environments main, demo and local.
+bool is_environment_name(const std::string& name);
 
 // Checks an organisation server address: absolute http or https; a missing
 // trailing '/' is added.
@@ -43,7 +47,9 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
                                    const std::string& default_data_dir);
 
 // The script text that publishes the host's settings to the page
-// (`window.__VANTLE__.config`): a JSON object.
-std::string page_config_json(const HostSettings& settings);
+// (`window.__VANTLE__.config`): a JSON object. `tokens` (the access tokens
+// read from the secret store) go in as "accessTokens", a list of
+// {"environment", "server", "token"}.
+std::string page_config_json(const HostSettings& settings, const std::vector<StoredToken>& tokens = {});
 
 }  // namespace vantle

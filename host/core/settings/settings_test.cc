@@ -35,7 +35,11 @@ TEST(Settings, environment_wins_over_the_file_and_bad_values_warn) {
   EXPECT_EQ(s->client_api.count("main"), 0u);
   EXPECT_EQ(s->warnings.size(), 1u);
   EXPECT_EQ(page_config_json(s.value()),
-            R"({"clientApi":{"demo":"https://demo.test/","local":"http://127.0.0.1:9000/"},"env":"local"})");
+            R"({"accessTokens":[],"clientApi":{"demo":"https://demo.test/","local":"http://127.0.0.1:9000/"},)"
+            R"("env":"local"})");
+  EXPECT_EQ(page_config_json(s.value(), {{{"demo", "https://demo.test/"}, "t\"1"}}),
+            R"({"accessTokens":[{"environment":"demo","server":"https://demo.test/","token":"t\"1"}],)"
+            R"("clientApi":{"demo":"https://demo.test/","local":"http://127.0.0.1:9000/"},"env":"local"})");
 }
 
 TEST(Settings, a_settings_file_nested_too_deeply_is_ignored_with_a_warning) {

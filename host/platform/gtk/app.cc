@@ -24,6 +24,7 @@
 #include "platform/gtk/process.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window.h"
+#include "platform/secret/secret_service.h"
 
 namespace vantle::gtk {
 
@@ -60,6 +61,7 @@ struct Host {
   std::unique_ptr<EventHub> events;
   CurlHttpClient http;
   std::unique_ptr<Updater> update_service;
+  std::unique_ptr<TokenVault> tokens;
   // Created with the window:
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
@@ -199,11 +201,17 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.chosen = &host->chosen;
   services.native_support = &host->native_support;
   services.updater = host->update_service.get();
+  services.tokens = host->tokens.get();
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
 
-  auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener});
+  auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener, host->tokens.get()});
   if (!view.ok()) fatal(view.error().message());
   host->web_view = std::move(view).value();
+  // Token commands run on the main thread, so the page a sign-in or sign-out
+  // reloads into starts with the new tokens.
+  host->tokens->on_change([host] {
+    if (host->web_view) host->web_view->refresh_page_config();
+  });
   host->events->attach(host->web_view.get());
   host->window_control->watch_presses(host->web_view->widget());
   watch_file_drops(*host->web_view, host->chosen);
@@ -251,6 +259,11 @@ int run_host() {
                                                    std::string(update_target()), executable, host->http);
   host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, executable);
   host->events = std::make_unique<EventHub>(host->main_thread);
+  // Read once, before the page exists. The data folder holds the fallback file.
+  if (g_mkdir_with_parents(host->settings.data_dir.c_str(), 0700) != 0)
+    fatal("cannot create the data folder " + host->settings.data_dir);
+  host->tokens = secret::open_token_vault(
+      host->settings.data_dir, [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); });
   // 4. The command table is built with the window (it needs the window's services).
   // 6. Menu and services once GTK is up; 7. the window on activation.
   g_signal_connect(app, "startup",

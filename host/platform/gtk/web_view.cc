@@ -25,11 +25,13 @@ namespace {
 
 constexpr const char* kBridgeReplyMessage = "vantle-bridge-reply";
 
-std::string bridge_script(const HostSettings& settings) {
+std::string bridge_script(const HostSettings& settings, const TokenVault* tokens) {
   std::string script = kBridgeScript;
   const std::string marker = "__VANTLE_CONFIG__";
   auto at = script.find(marker, script.find("var config"));
-  if (at != std::string::npos) script.replace(at, marker.size(), page_config_json(settings));
+  if (at != std::string::npos)
+    script.replace(at, marker.size(),
+                   page_config_json(settings, tokens ? tokens->tokens() : std::vector<StoredToken>{}));
   return script;
 }
 
@@ -91,15 +93,8 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   }
 
   self->content_.reset(webkit_user_content_manager_new());
-  const std::string script = bridge_script(settings);
   // Only the app's page gets the script (the extension gives only it the channel, too).
-  const std::string app_pages = std::string(kAppPageOrigin) + "/*";
-  const std::string dev_pages = std::string(kDevServerOrigin) + "/*";
-  const char* allowed[] = {app_pages.c_str(), settings.dev_server ? dev_pages.c_str() : nullptr, nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
-  webkit_user_content_manager_add_script(self->content_.get(), user_script);
-  webkit_user_script_unref(user_script);
+  self->add_bridge_script();
 
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
@@ -118,6 +113,23 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   parts.bridge->attach_byte_channel(self.get());
   trace_first_paint(self->view_);
   return self;
+}
+
+void WebView::add_bridge_script() {
+  const std::string script = bridge_script(settings_, parts_.tokens);
+  // The script carries the access tokens: only the app's own pages get it.
+  const std::string app_pages = std::string(kAppPageOrigin) + "/*";
+  const std::string dev_pages = std::string(kDevServerOrigin) + "/*";
+  const char* allow[] = {app_pages.c_str(), settings_.dev_server ? dev_pages.c_str() : nullptr, nullptr};
+  if (bridge_script_) webkit_user_content_manager_remove_script(content_.get(), bridge_script_.get());
+  bridge_script_.reset(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(content_.get(), bridge_script_.get());
+}
+
+void WebView::refresh_page_config() {
+  // Replaces the bridge script; the next document gets the new one.
+  add_bridge_script();
 }
 
 WebView::~WebView() {

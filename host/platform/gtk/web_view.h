@@ -14,6 +14,7 @@
 
 #include "core/bridge/bridge.h"
 #include "core/bridge/events.h"
+#include "core/secrets/token_store.h"
 #include "core/settings/settings.h"
 #include "core/web/origin_policy.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -26,6 +27,8 @@ class WebView final : public EventSink, public ByteChannel {
     Bridge* bridge;
     ByteStore* bytes;
     Opener* opener;
+    // The access tokens the page starts with (may be null: none).
+    const TokenVault* tokens = nullptr;
   };
   // Fails when the storage folders or the web view cannot be made. Attaches
   // itself to the bridge as its byte channel until destroyed.
@@ -39,6 +42,9 @@ class WebView final : public EventSink, public ByteChannel {
 
   // Loads the packaged page (or the dev server's, with --dev).
   void load();
+  // Main thread. Hands the current start-up configuration (the tokens may
+  // have changed) to the documents that load from now on.
+  void refresh_page_config();
 
   // Main thread.
   void deliver(std::uint64_t listener_id, const std::string& event, const std::string& payload_json) override;
@@ -52,6 +58,7 @@ class WebView final : public EventSink, public ByteChannel {
 
  private:
   WebView(const HostSettings& settings, Parts parts) : settings_(settings), parts_(parts) {}
+  void add_bridge_script();
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self) noexcept;
@@ -68,6 +75,10 @@ class WebView final : public EventSink, public ByteChannel {
   Parts parts_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_;
+  struct UserScriptUnref {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+  };
+  std::unique_ptr<WebKitUserScript, UserScriptUnref> bridge_script_;
   WebKitWebView* view_ = nullptr;  // owned by its parent container once packed
   std::atomic<bool> extension_ready_{false};
   BridgeGate gate_{settings_.dev_server,

@@ -1,7 +1,11 @@
 // The web process extension: receives the open files that the host sends as
-// `read_file_bytes` answers and reads each, on a worker thread, straight into
-// a byte array of the page's main world, so the bytes are copied once (from
-// the file) and never serialised.
+// `read_file_bytes` answers and hands each to the page as a byte array of its
+// main world, without serialising the bytes.
+//
+// Script values belong to the web process's main thread: the array is made,
+// filled and handed over there. A worker thread reads the file in chunks and
+// passes them over through a short queue; the main thread copies each chunk
+// into the array while the worker reads the next.
 //
 // The array is made by the page's engine and filled in place: an ArrayBuffer
 // over memory allocated here would have to leave the engine's caged heap,
@@ -14,10 +18,18 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/base/os_error.h"
 #include "core/base/unique_fd.h"
@@ -33,41 +45,130 @@ namespace {
 // page object (the page no longer names its main frame).
 constexpr const char* kMainWorldKey = "vantle-main-world";
 
-// One file on its way to the page. Owned by its GTask. The script values are
-// touched only on the main thread; the worker sees the file and raw memory.
+// Bytes a worker read, waiting for the main thread to copy them. The buffers
+// go back to the worker once copied, so a file costs a few of them.
+struct Chunk {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  std::unique_ptr<guint8[]> bytes;
+};
+
+// One file on its way to the page. Shared by its GTask and the main-thread
+// callbacks that copy chunks. `context` and `array` are touched only on the
+// main thread; the worker sees the file, the sizes and the queue.
 struct Reading {
   std::uint64_t id = 0;
   UniqueFd fd;
   GObjectPtr<JSCContext> context;
-  GObjectPtr<JSCValue> array;  // keeps `data` alive while the worker fills it
-  guint8* data = nullptr;
+  GObjectPtr<JSCValue> array;
   std::size_t size = 0;
-  std::size_t filled = 0;
-  std::string error;
+  // Main thread: bytes copied into the array.
+  std::size_t copied = 0;
+
+  std::mutex mutex;
+  std::condition_variable room;  // the queue has room again
+  std::deque<Chunk> queue;
+  std::vector<std::unique_ptr<guint8[]>> spare;  // copied buffers for the worker
+  bool copy_scheduled = false;                   // a main-thread callback will empty the queue
+  std::string error;                             // set by the worker before it finishes
 };
+
+// Small chunks stay in the processor's cache between the worker's read and
+// the main thread's copy (measured with bench/bytes: 256 KiB beat 1-4 MiB by a
+// third); the queue bounds what a slow page holds to 8 MiB.
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t kQueuedChunks = 32;
+
+// Main thread: copies every queued chunk into the page's array.
+void copy_queued(Reading& reading) {
+  std::deque<Chunk> chunks;
+  {
+    std::lock_guard lock(reading.mutex);
+    chunks.swap(reading.queue);
+    reading.copy_scheduled = false;
+  }
+  if (!chunks.empty() && reading.array) {
+    gsize length = 0;
+    auto* data = static_cast<guint8*>(jsc_value_typed_array_get_data(reading.array.get(), &length));
+    for (const Chunk& chunk : chunks) {
+      if (!data || chunk.offset + chunk.length > length) continue;
+      std::memcpy(data + chunk.offset, chunk.bytes.get(), chunk.length);
+      reading.copied = std::max(reading.copied, chunk.offset + chunk.length);
+    }
+  }
+  {
+    std::lock_guard lock(reading.mutex);
+    for (Chunk& chunk : chunks) reading.spare.push_back(std::move(chunk.bytes));
+  }
+  reading.room.notify_one();
+}
 
 // Worker thread: reads up to the size measured on arrival, from the file's
 // start (the descriptor's offset is shared with the host, so positions are
 // explicit). A file that shrank meanwhile gives fewer bytes.
-void read_file(Reading& reading) {
-  while (reading.filled < reading.size) {
-    ssize_t n = ::pread(reading.fd.get(), reading.data + reading.filled, reading.size - reading.filled,
-                        static_cast<off_t>(reading.filled));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      reading.error = os_error_text(errno);
-      return;
+void read_file(const std::shared_ptr<Reading>& shared) {
+  Reading& reading = *shared;
+  std::size_t offset = 0;
+  while (offset < reading.size) {
+    const std::size_t wanted = std::min(kChunkBytes, reading.size - offset);
+    Chunk chunk{offset, 0, nullptr};
+    {
+      std::unique_lock lock(reading.mutex);
+      reading.room.wait(lock, [&reading] { return reading.queue.size() < kQueuedChunks; });
+      if (!reading.spare.empty()) {
+        chunk.bytes = std::move(reading.spare.back());
+        reading.spare.pop_back();
+      }
     }
-    if (n == 0) break;
-    reading.filled += static_cast<std::size_t>(n);
+    if (!chunk.bytes) chunk.bytes.reset(new guint8[kChunkBytes]);
+    std::size_t filled = 0;
+    while (filled < wanted) {
+      ssize_t n =
+          ::pread(reading.fd.get(), chunk.bytes.get() + filled, wanted - filled, static_cast<off_t>(offset + filled));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int error_number = errno;
+        std::lock_guard lock(reading.mutex);
+        reading.error = os_error_text(error_number);
+        return;
+      }
+      if (n == 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    chunk.length = filled;
+    offset += filled;
+    if (filled > 0) {
+      bool schedule = false;
+      {
+        std::lock_guard lock(reading.mutex);
+        reading.queue.push_back(std::move(chunk));
+        schedule = !std::exchange(reading.copy_scheduled, true);
+      }
+      // The callback holds the reading until it ran.
+      if (schedule)
+        g_idle_add_full(
+            G_PRIORITY_HIGH,
+            [](gpointer data) noexcept -> gboolean {
+              try {
+                copy_queued(**static_cast<std::shared_ptr<Reading>*>(data));
+              } catch (...) {
+              }
+              return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<Reading>(shared),
+            [](gpointer data) { delete static_cast<std::shared_ptr<Reading>*>(data); });
+    }
+    if (filled < wanted) break;  // the file shrank
   }
 }
 
 void read_in_thread(GTask* task, gpointer, gpointer task_data, GCancellable*) noexcept {
+  auto& shared = *static_cast<std::shared_ptr<Reading>*>(task_data);
   try {
-    read_file(*static_cast<Reading*>(task_data));
+    read_file(shared);
   } catch (...) {
-    static_cast<Reading*>(task_data)->error = "the file could not be read";
+    std::lock_guard lock(shared->mutex);
+    shared->error = "the file could not be read";
   }
   g_task_return_boolean(task, TRUE);
 }
@@ -94,9 +195,9 @@ void deliver(Reading& reading) {
   GObjectPtr<JSCValue> bytes;
   GObjectPtr<JSCValue> error;
   if (reading.error.empty() && reading.array) {
-    if (reading.filled < reading.size)
+    if (reading.copied < reading.size)
       bytes.reset(jsc_value_object_invoke_method(reading.array.get(), "subarray", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
-                                                 static_cast<double>(reading.filled), G_TYPE_NONE));
+                                                 static_cast<double>(reading.copied), G_TYPE_NONE));
     else
       bytes.reset(JSC_VALUE(g_object_ref(reading.array.get())));
     error.reset(jsc_value_new_null(context));
@@ -112,13 +213,16 @@ void deliver(Reading& reading) {
 }
 
 void on_read(GObject*, GAsyncResult* result, gpointer) noexcept {
-  auto& reading = *static_cast<Reading*>(g_task_get_task_data(G_TASK(result)));
+  auto& reading = **static_cast<std::shared_ptr<Reading>*>(g_task_get_task_data(G_TASK(result)));
   try {
     g_task_propagate_boolean(G_TASK(result), nullptr);
+    // The worker is done: what it queued last is copied here, not left to
+    // callbacks that may run after this one.
+    copy_queued(reading);
     deliver(reading);
   } catch (...) {
   }
-  // The task may be freed on the worker thread; script values go here.
+  // The reading may be freed on another thread; script values go here.
   reading.array.reset();
   reading.context.reset();
 }
@@ -146,8 +250,8 @@ void prepare(Reading& reading, WebKitWebPage* page) {
     return;
   }
   gsize length = 0;
-  reading.data = static_cast<guint8*>(jsc_value_typed_array_get_data(reading.array.get(), &length));
-  if (length != reading.size || (!reading.data && length > 0)) {
+  auto* data = jsc_value_typed_array_get_data(reading.array.get(), &length);
+  if (length != reading.size || (!data && length > 0)) {
     reading.array.reset();
     reading.error = os_error_text(ENOMEM);
   }
@@ -163,9 +267,11 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) n
     gint32 index = 0;
     g_variant_get(parameters, kBytesFileParameters, &id, &index);
 
-    auto* reading = new Reading();
+    auto shared = std::make_shared<Reading>();
+    Reading* reading = shared.get();
     GObjectPtr<GTask> task(g_task_new(page, nullptr, on_read, nullptr));
-    g_task_set_task_data(task.get(), reading, [](gpointer data) { delete static_cast<Reading*>(data); });
+    g_task_set_task_data(task.get(), new std::shared_ptr<Reading>(std::move(shared)),
+                         [](gpointer data) { delete static_cast<std::shared_ptr<Reading>*>(data); });
     reading->id = id;
     GError* raw = nullptr;
     reading->fd = UniqueFd(g_unix_fd_list_get(fds, index, &raw));

@@ -1,0 +1,96 @@
+import { spawn, type ChildProcess } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  type App,
+  type Display,
+  findWindow,
+  launchApp,
+  sleep,
+  startDisplay,
+  vantleBinary,
+  waitFor,
+  waitForWindow,
+  xdotool,
+} from "./harness";
+
+const dragSource = join(dirname(vantleBinary), "vantle_drag_source");
+const COUNT = 200;
+
+// A sum of the bytes weighted by position, the same in node and in the page.
+function checksum(bytes: Uint8Array): number {
+  let sum = 0;
+  for (let i = 0; i < bytes.length; i++) sum = (sum + bytes[i] * ((i % 251) + 1)) % 1000000007;
+  return sum;
+}
+
+describe("file bytes through the web process extension", () => {
+  let display: Display;
+  let app: App;
+  let source: ChildProcess | undefined;
+  const dir = mkdtempSync(join(tmpdir(), "vantle-bytes-"));
+  // Sizes around the extension's chunk (4 MiB) and empty files among small ones.
+  const files = Array.from({ length: COUNT }, (_, i) => {
+    const size = i === 0 ? 0 : i === 1 ? 4 << 20 : i === 2 ? (4 << 20) + 1 : i === 3 ? (9 << 20) - 7 : (i * 7919) % 65536;
+    return { path: join(dir, `f${String(i).padStart(3, "0")}.bin`), bytes: randomBytes(size) };
+  });
+
+  beforeAll(async () => {
+    for (const f of files) writeFileSync(f.path, f.bytes);
+    display = await startDisplay({ windowManager: true });
+    app = await launchApp({ display });
+  });
+  afterAll(async () => {
+    source?.kill();
+    await app?.close();
+    await display?.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  it("reads 200 dropped files at once, each whole and its own", async () => {
+    // Dropping the files lets the page read them.
+    await app.driver.executeScript(`
+      window.__dropped = false;
+      document.addEventListener("dragover", (e) => e.preventDefault());
+      document.addEventListener("drop", (e) => { e.preventDefault(); window.__dropped = true; });`);
+    source = spawn(
+      dragSource,
+      files.map((f) => f.path),
+      { env: { ...process.env, DISPLAY: display.name, NO_AT_BRIDGE: "1" }, stdio: "ignore" },
+    );
+    const from = await waitForWindow(display, "vantle-drag-source");
+    const target = findWindow(display, "Vantle")!;
+    const x = (...args: string[]) => xdotool(display, ...args);
+    x("windowactivate", "--sync", from.id);
+    const start = { x: from.x + 100, y: from.y + 100 };
+    const end = { x: target.x + target.width / 2, y: target.y + target.height / 2 };
+    x("mousemove", String(start.x), String(start.y), "mousedown", "1");
+    for (let i = 1; i <= 30; i++) {
+      const t = i / 30;
+      x("mousemove", String(Math.round(start.x + (end.x - start.x) * t)), String(Math.round(start.y + (end.y - start.y) * t)));
+      await sleep(30);
+    }
+    await sleep(300);
+    x("mouseup", "1");
+    await waitFor(async () => (await app.driver.executeScript("return window.__dropped")) === true, 8000);
+
+    const answers = (await app.driver.executeAsyncScript(
+      `const [paths, done] = arguments;
+       function checksum(bytes) {
+         let sum = 0;
+         for (let i = 0; i < bytes.length; i++) sum = (sum + bytes[i] * ((i % 251) + 1)) % 1000000007;
+         return sum;
+       }
+       Promise.all(paths.map((path) => window.__VANTLE__.invoke("read_file_bytes", { path }).then(
+         (bytes) => bytes instanceof Uint8Array ? [bytes.length, checksum(bytes)] : "not bytes",
+         (error) => "failed: " + error)))
+         .then(done);`,
+      files.map((f) => f.path),
+    )) as ([number, number] | string)[];
+    expect(answers).toEqual(files.map((f) => [f.bytes.length, checksum(f.bytes)]));
+  });
+});
