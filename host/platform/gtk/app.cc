@@ -15,6 +15,7 @@
 #include "core/native_support/native_support_state.h"
 #include "core/settings/identity.h"
 #include "core/settings/settings.h"
+#include "core/update/install_layout.h"
 #include "core/update/updater.h"
 #include "core/update/updater_settings.h"
 #include "platform/gtk/dialogs.h"
@@ -231,10 +232,14 @@ int run_host() {
   auto updater = compiled_updater_settings();
   if (!updater.ok()) fatal(updater.error().message());
   host->updater = std::move(updater).value();
-  const std::string executable = own_executable_path();
+  // What an interrupted update left goes first; a restart runs the launcher,
+  // which an install points at the new release.
+  const InstallLayout install = locate_install(own_executable_path());
+  for (const auto& removed : clean_install(install))
+    std::fprintf(stderr, "vantle: removed %s, left by an earlier update\n", removed.c_str());
   host->update_service = std::make_unique<Updater>(host->updater, std::string(identity::kVersion),
-                                                   std::string(update_target()), executable, host->http);
-  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, executable);
+                                                   std::string(update_target()), install.running, host->http);
+  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
   host->events = std::make_unique<EventHub>(host->main_thread);
   // 4. The command table is built with the window (it needs the window's services).
   // 6. Menu and services once GTK is up; 7. the window on activation.
