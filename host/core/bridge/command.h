@@ -27,6 +27,7 @@ namespace vantle {
 
 class ChosenFiles;
 class EventHub;
+class ExportJournal;
 class NativeSupportState;
 class Updater;
 
@@ -40,6 +41,9 @@ struct Services {
   ChosenFiles* chosen = nullptr;
   NativeSupportState* native_support = nullptr;
   Updater* updater = nullptr;
+  // For worker commands that need a moment of the main thread (a panel).
+  MainThread* main_thread = nullptr;
+  ExportJournal* exports = nullptr;
 };
 
 // A file open for reading.

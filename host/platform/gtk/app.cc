@@ -13,6 +13,7 @@
 #include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
 #include "core/native_support/native_support_state.h"
+#include "core/pdf/export_file.h"
 #include "core/settings/identity.h"
 #include "core/settings/settings.h"
 #include "core/update/install_layout.h"
@@ -61,6 +62,7 @@ struct Host {
   std::unique_ptr<EventHub> events;
   CurlHttpClient http;
   std::unique_ptr<Updater> update_service;
+  std::unique_ptr<ExportJournal> exports;
   // Created with the window:
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
@@ -185,6 +187,8 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.chosen = &host->chosen;
   services.native_support = &host->native_support;
   services.updater = host->update_service.get();
+  services.main_thread = &host->main_thread;
+  services.exports = host->exports.get();
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
 
   auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener});
@@ -237,6 +241,10 @@ int run_host() {
   const InstallLayout install = locate_install(own_executable_path());
   for (const auto& removed : clean_install(install))
     std::fprintf(stderr, "vantle: removed %s, left by an earlier update\n", removed.c_str());
+  // Exports that a crash or kill interrupted left temporary files beside their targets.
+  host->exports = std::make_unique<ExportJournal>(host->settings.data_dir + "/exports-in-progress");
+  for (const auto& removed : host->exports->clean())
+    std::fprintf(stderr, "vantle: removed %s, left by an interrupted export\n", removed.c_str());
   host->update_service = std::make_unique<Updater>(host->updater, std::string(identity::kVersion),
                                                    std::string(update_target()), install.running, host->http);
   host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
