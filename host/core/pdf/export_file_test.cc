@@ -41,6 +41,7 @@ class ExportFileTest : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root / "reports");
     target = (root / "reports" / "Weekly.pdf").string();
+    journal = ExportJournal((root / "data" / "exports-in-progress").string());
     std::ofstream(target) << earlier;
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   }
@@ -60,7 +61,7 @@ class ExportFileTest : public ::testing::Test {
   std::string target;
   const std::string earlier = "%PDF-1.3 the earlier report";
   const std::string later = std::string(300000, 'n');
-  ExportJournal journal{(root / "data" / "exports-in-progress").string()};
+  ExportJournal journal{""};
 };
 
 TEST_F(ExportFileTest, a_finished_export_replaces_the_file_keeping_its_mode_and_leaves_nothing_else) {
