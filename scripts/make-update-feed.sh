@@ -3,12 +3,14 @@
 #   - a throw-away minisign key pair (made once, kept in OUT/keys; never built
 #     into the normal program: the public half goes only into the two below);
 #   - OUT/current: this version, built to trust that key and to look for
-#     updates at http://127.0.0.1:PORT/vantle-updates/latest.json, with its
-#     web-extension/ folder beside it, as installed;
+#     updates at http://127.0.0.1:PORT/vantle-updates/latest.json, installed
+#     as a release folder (releases/VERSION/ with vantle and web-extension/)
+#     and the `vantle` link to it;
 #   - OUT/next: the same program as version NEXT, with its extension;
 #   - OUT/feed: latest.json offering NEXT, and NEXT's update archive (a
 #     gzip-compressed tar of `vantle` and `web-extension/libvantle-web-extension.so`)
-#     signed with the `minisign` tool: serve it with
+#     signed with the `minisign` tool, its trusted comment naming the release
+#     ("vantle NEXT TARGET ARCHIVE-FILE-NAME", which the updater requires): serve it with
 #       npm --prefix server start -- --port PORT --updates OUT/feed
 #
 # The two programs are extra link-only targets of the host build (BUILD,
@@ -65,18 +67,22 @@ cmake -S "$src" -B "$build" -DVANTLE_UI_DIR="$ui" -DCMAKE_RULE_MESSAGES=OFF -DVA
 cmake --build "$build" -j "$(nproc)" --target vantle_feed_current vantle_feed_next -- --no-print-directory --quiet
 
 extension=web-extension/libvantle-web-extension.so
-for kind in current next; do
-  rm -rf "$out/$kind" && mkdir -p "$out/$kind/web-extension"
-  cp "$build/update-feed/$kind/vantle" "$out/$kind/vantle"
-  cp "$build/update-feed/$kind/$extension" "$out/$kind/$extension"
-done
+# current: installed the way an update installs, a release folder and the
+# `vantle` link to it; next: the two files that go into the archive.
+rm -rf "$out/current" "$out/next"
+mkdir -p "$out/current/releases/$current/web-extension" "$out/next/web-extension"
+cp "$build/update-feed/current/vantle" "$out/current/releases/$current/vantle"
+cp "$build/update-feed/current/$extension" "$out/current/releases/$current/$extension"
+ln -s "releases/$current/vantle" "$out/current/vantle"
+cp "$build/update-feed/next/vantle" "$out/next/vantle"
+cp "$build/update-feed/next/$extension" "$out/next/$extension"
 
 # Exactly the two files, by name (no folder entry), owned by nobody in particular.
 rm -f "$out/feed/vantle-"*
 archive=vantle-$next-$target.tar.gz
 tar -C "$out/next" --owner=0 --group=0 --numeric-owner -czf "$out/feed/$archive" vantle "$extension"
 minisign -S -s "$key" -m "$out/feed/$archive" -x "$out/feed/$archive.minisig" \
-  -t "vantle $next $target" >/dev/null
+  -t "vantle $next $target $archive" >/dev/null
 signature=$(base64 -w0 "$out/feed/$archive.minisig")
 cat >"$out/feed/latest.json" <<JSON
 {

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { answerSavePanel, type App, type Display, launchApp, startDisplay } from "./harness";
-import { readPpm, type Raster, type Rgb, solidPng } from "./images";
+import { encodePng, readPpm, type Raster, type Rgb, solidPng } from "./images";
 
 const RED: Rgb = [200, 20, 20];
 const GREEN: Rgb = [20, 160, 40];
@@ -116,6 +116,44 @@ describe("report PDF export through the save panel", () => {
     await answerSavePanel(display, "Export Weekly.pdf", { folder });
     expect(await answer).toEqual({ ok: false, error: "The image format could not be determined" });
     expect(readdirSync(folder)).toEqual([]);
+  });
+
+  it("keeps the window answering while a large report is written", async () => {
+    // Large RGBA pages take the decoding path (decode, drop the alpha,
+    // compress) while their PNG stays small.
+    const [width, height] = [4000, 4000];
+    const raw = Buffer.alloc((width * 4 + 1) * height, 0x80);
+    for (let y = 0; y < height; y++) raw[y * (width * 4 + 1)] = 0; // filter: none
+    const photo = encodePng(width, height, raw, true);
+    // The page asks the host for its version every 20 ms until the export
+    // answers; with the export on the main thread each answer would wait for it.
+    const run = app.driver.executeAsyncScript(
+      `const [args, done] = arguments;
+       let finished = false;
+       let worst = 0;
+       const exported = window.__VANTLE__.invoke("export_report_pdf", args).then(
+         (value) => ({ ok: true, value }),
+         (error) => ({ ok: false, error }),
+       ).finally(() => { finished = true; });
+       (async () => {
+         while (!finished) {
+           const asked = performance.now();
+           await window.__VANTLE__.invoke("plugin:app|version");
+           worst = Math.max(worst, performance.now() - asked);
+           await new Promise((resolve) => setTimeout(resolve, 20));
+         }
+         done({ answer: await exported, worst, endedAt: Date.now() });
+       })();`,
+      exportArgs("Photos", [photo, photo, photo, photo]),
+    ) as Promise<{ answer: unknown; worst: number; endedAt: number }>;
+    await answerSavePanel(display, "Export Photos", { folder });
+    const writingFrom = Date.now();
+    const { answer, worst, endedAt } = await run;
+    expect(answer).toEqual({ ok: true, value: join(folder, "Photos.pdf") });
+    expect(pdfInfo(join(folder, "Photos.pdf"), 4).get("Pages")).toBe("4");
+    // The writing took long enough to show the difference.
+    expect(endedAt - writingFrom).toBeGreaterThan(1000);
+    expect(worst).toBeLessThan(500);
   });
 
   it("replaces an existing file once the panel's question is answered", async () => {

@@ -1,7 +1,8 @@
 // Self-update on the real executable: a build of this version that trusts a
 // test key finds the newer signed build in the demo server's update feed,
-// installs it (executable and web extension) over itself and comes back as
-// the new version.
+// installs it (executable and web extension, as a release folder beside its
+// own, switched to by one rename of the `vantle` link) and comes back as the
+// new version, which then removes the old release.
 //
 // The set-up makes the feed with scripts/make-update-feed.sh (in
 // build/update-feed, or VANTLE_UPDATE_FEED): two extra links of the host
@@ -9,9 +10,19 @@
 // command the journey is skipped. Works on a copy of the installed folder in a
 // temporary folder.
 import { execFileSync, spawnSync } from "node:child_process";
-import { chmodSync, cpSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
+import {
+  chmodSync,
+  cpSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
+  rmSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { By, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -29,14 +40,14 @@ function makeFeed(): string {
   return (JSON.parse(readFileSync(join(feedRoot, "feed/latest.json"), "utf8")) as { version: string }).version;
 }
 
-// Processes running `executable`, found through /proc.
-function processesOf(executable: string): number[] {
+// Processes running a program under `folder`, found through /proc.
+function processesOf(folder: string): number[] {
   return readdirSync("/proc")
     .filter((name) => /^\d+$/.test(name))
     .map(Number)
     .filter((pid) => {
       try {
-        return readlinkSync(`/proc/${pid}/exe`).startsWith(executable);
+        return readlinkSync(`/proc/${pid}/exe`).startsWith(`${folder}/`);
       } catch {
         return false;
       }
@@ -55,7 +66,8 @@ describe.skipIf(!hasMinisign)("self-update from the demo feed", () => {
     nextVersion = makeFeed();
     folder = mkdtempSync(join(tmpdir(), "vantle-update-e2e-"));
     executable = join(folder, "vantle");
-    cpSync(join(feedRoot, "current"), folder, { recursive: true });
+    // The installed folder as it is: its `vantle` link stays relative.
+    cpSync(join(feedRoot, "current"), folder, { recursive: true, verbatimSymlinks: true });
     chmodSync(executable, 0o755);
     const port = Number(readFileSync(join(feedRoot, "port"), "utf8").trim());
     [display, server] = await Promise.all([
@@ -67,7 +79,7 @@ describe.skipIf(!hasMinisign)("self-update from the demo feed", () => {
   afterAll(async () => {
     await app?.close();
     // The restarted program is no longer the driver's; end it by its id.
-    for (const pid of folder ? processesOf(executable) : []) process.kill(pid, "SIGTERM");
+    for (const pid of folder ? processesOf(folder) : []) process.kill(pid, "SIGTERM");
     await server?.close();
     await display?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
@@ -86,29 +98,35 @@ describe.skipIf(!hasMinisign)("self-update from the demo feed", () => {
 
   it("installs the signed build over itself and restarts as the new version", async () => {
     const { driver } = app!;
-    const [pid] = processesOf(executable);
+    const [pid] = processesOf(folder);
     expect(pid).toBeDefined();
+    const oldRelease = dirname(realpathSync(executable));
+    // The extension the launcher's release carries, as the web view finds it.
+    const installedExtension = (): Buffer => readFileSync(join(dirname(realpathSync(executable)), extension));
     // The next release's extension differs (it carries its version), so a kept old one shows.
     const nextExtension = readFileSync(join(feedRoot, "next", extension));
-    expect(readFileSync(join(folder, extension)).equals(nextExtension)).toBe(false);
+    expect(installedExtension().equals(nextExtension)).toBe(false);
     await (await driver.findElement(By.css("[data-testid=update-button]"))).click();
     const expected = readFileSync(join(feedRoot, "next/vantle"));
     await waitFor(() => readFileSync(executable).equals(expected), 60000);
-    // The extension was renamed into place before the executable.
-    expect(readFileSync(join(folder, extension)).equals(nextExtension)).toBe(true);
-    // The same process now runs the new file (exec keeps the id).
+    // One switch of the link brought both files of the new release.
+    expect(readlinkSync(executable)).toBe(`releases/${nextVersion}/vantle`);
+    expect(installedExtension().equals(nextExtension)).toBe(true);
+    // The same process now runs the new release (exec keeps the id), which
+    // removes the old one once it has started.
     await waitFor(() => {
       try {
-        return readlinkSync(`/proc/${pid}/exe`) === executable;
+        return readlinkSync(`/proc/${pid}/exe`) === realpathSync(executable);
       } catch {
         return false;
       }
     }, 20000);
-    for (const place of [folder, join(folder, "web-extension")])
+    await waitFor(() => !existsSync(oldRelease), 20000);
+    for (const place of [folder, join(folder, "releases")])
       expect(readdirSync(place).filter((f) => f.startsWith(".vantle-update"))).toEqual([]);
     await app?.close();
     app = undefined;
-    for (const running of processesOf(executable)) process.kill(running, "SIGTERM");
+    for (const running of processesOf(folder)) process.kill(running, "SIGTERM");
 
     // A fresh start of the installed file is the new version, with nothing newer on offer.
     app = await launchApp({ display, binary: executable });
@@ -116,6 +134,9 @@ describe.skipIf(!hasMinisign)("self-update from the demo feed", () => {
     expect(version).toEqual({ ok: true, value: nextVersion });
     expect(await app.invoke("plugin:updater|check")).toEqual({ ok: true, value: null });
     expect(execFileSync("cmp", [executable, join(feedRoot, "next/vantle")]).length).toBe(0);
-    expect(execFileSync("cmp", [join(folder, extension), join(feedRoot, "next", extension)]).length).toBe(0);
+    expect(
+      execFileSync("cmp", [join(dirname(realpathSync(executable)), extension), join(feedRoot, "next", extension)])
+        .length,
+    ).toBe(0);
   }, 120000);
 });

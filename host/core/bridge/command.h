@@ -27,6 +27,7 @@ namespace vantle {
 
 class ChosenFiles;
 class EventHub;
+class ExportJournal;
 class NativeSupportState;
 class TokenVault;
 class Updater;
@@ -42,6 +43,7 @@ struct Services {
   NativeSupportState* native_support = nullptr;
   Updater* updater = nullptr;
   TokenVault* tokens = nullptr;
+  ExportJournal* exports = nullptr;
 };
 
 // A file open for reading.

@@ -1,4 +1,6 @@
-// `export_report_pdf` as a bridge command.
+// `export_report_pdf` as a bridge command. It runs on a worker: drawing and
+// compressing the pages of a large report takes long, and the window keeps
+// answering meanwhile. Only the save panel is shown from the main thread.
 #include "core/bridge/command.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/file_commands.h"
@@ -9,7 +11,9 @@ namespace vantle {
 namespace {
 
 Result<Answer> export_report_pdf_command(const ExportReportPdfArgs& args, Services& s) {
-  auto answer = export_report_pdf(args, *s.dialog);
+  if (!s.dialog) return Error("the save panel is not available");
+  // The dialog shows its panel on the main thread and answers here.
+  auto answer = export_report_pdf(args, *s.dialog, s.exports);
   if (!answer.ok()) return answer.error();
   // The written report may be shown in its folder (`reveal_item_in_dir`).
   if (answer->is_string() && s.chosen) s.chosen->add(answer->get<std::string>());
@@ -19,9 +23,7 @@ Result<Answer> export_report_pdf_command(const ExportReportPdfArgs& args, Servic
 }  // namespace
 
 std::vector<Command> pdf_commands() {
-  // The save panel is shown from the main thread.
-  return {
-      with_panel(command<ExportReportPdfArgs>("export_report_pdf", RunsOn::kMainThread, export_report_pdf_command))};
+  return {with_panel(command<ExportReportPdfArgs>("export_report_pdf", RunsOn::kWorker, export_report_pdf_command))};
 }
 
 }  // namespace vantle

@@ -1,13 +1,7 @@
 #include "core/pdf/pdf_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "core/base/os_error.h"
-#include "core/base/unique_fd.h"
 #include "core/image/image_decode.h"
+#include "core/pdf/export_file.h"
 #include "core/pdf/pdf_document.h"
 
 namespace vantle {
@@ -25,7 +19,8 @@ std::string suggested_pdf_name(std::string_view title) {
   return name;
 }
 
-Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path) {
+Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path, const ExportJournal* journal,
+                              const std::function<void()>& before_rename) {
   auto document = PdfDocument::create(args.title);
   if (!document.ok()) return document.error();
   PdfDocument& pdf = *document.value();
@@ -48,14 +43,13 @@ Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string
     if (auto added = pdf.add_page(&image.value(), size); !added.ok()) return added.error();
   }
 
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.valid()) return os_error(errno);
-  if (auto written = pdf.write_to(file.get()); !written.ok()) return written.error();
-  if (::close(file.release()) != 0) return Error("cannot write the PDF: " + os_error_text(errno));
-  return Unit{};
+  // Never over the target in place: an export that fails or is killed
+  // leaves an earlier file at `path` whole.
+  return write_replacing(
+      path, [&pdf](int fd) { return pdf.write_to(fd); }, journal, before_rename);
 }
 
-Result<Json> export_report_pdf(const ExportReportPdfArgs& args, FileDialog& dialog) {
+Result<Json> export_report_pdf(const ExportReportPdfArgs& args, FileDialog& dialog, const ExportJournal* journal) {
   SaveFileRequest request;
   request.title = "Export " + args.title;
   request.filter_name = "PDF";
@@ -63,7 +57,7 @@ Result<Json> export_report_pdf(const ExportReportPdfArgs& args, FileDialog& dial
   request.suggested_name = suggested_pdf_name(args.title);
   std::optional<std::string> path = dialog.save_file(request);
   if (!path) return Json(nullptr);
-  if (auto written = write_report_pdf(args, *path); !written.ok()) return written.error();
+  if (auto written = write_report_pdf(args, *path, journal); !written.ok()) return written.error();
   return Json(*path);
 }
 

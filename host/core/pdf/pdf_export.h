@@ -2,12 +2,14 @@
 // images as a PDF there.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/result.h"
 #include "core/bridge/args.h"
+#include "core/pdf/export_file.h"
 #include "core/services/services.h"
 
 namespace vantle {
@@ -34,14 +36,22 @@ std::string suggested_pdf_name(std::string_view title);
 
 // Builds the document one page at a time (decode, convert, compress, then free
 // the samples), so memory holds one decoded page whatever the page count; only
-// when every page is drawn is `path` opened (created or truncated) and written.
-// Fails with the decoder's text (nothing is written), "<system text> (os error N)"
-// when `path` cannot be opened, or the writer's text.
-Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path);
+// when every page is drawn is the file written, through a temporary file
+// beside `path` that is synced and renamed over it (export_file.h): a failed
+// or killed export leaves an earlier file at `path` whole. Fails with the
+// decoder's text (nothing is written), "<system text> (os error N)" when the
+// folder cannot be written, or the writer's text. `journal` and
+// `before_rename` as for write_replacing. Blocks; any thread.
+Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path,
+                              const ExportJournal* journal = nullptr, const std::function<void()>& before_rename = {});
 
-// Main thread. Shows the save panel ("Export " + title, one "PDF" filter, the
-// suggested name); answers null when cancelled (nothing is touched), else the
-// written path. Path bytes that are not UTF-8 are replaced when the answer is encoded.
-Result<Json> export_report_pdf(const ExportReportPdfArgs& args, FileDialog& dialog);
+// Shows the save panel through `dialog` ("Export " + title, one "PDF" filter,
+// the suggested name); answers null when cancelled (nothing is touched), else
+// writes the PDF there and answers the written path. Path bytes that are not
+// UTF-8 are replaced when the answer is encoded. Runs on the thread from which
+// `dialog.save_file` may be called (the command hands the panel to the main
+// thread and writes on a worker).
+Result<Json> export_report_pdf(const ExportReportPdfArgs& args, FileDialog& dialog,
+                               const ExportJournal* journal = nullptr);
 
 }  // namespace vantle

@@ -150,13 +150,17 @@ Result<Unit> Verifier::finish() {
         crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(), key_.key.data());
   }
   if (file_check != 0) return Error("the update's signature does not match the downloaded file");
+  return verify_trusted_comment(key_, signature_);
+}
 
+Result<Unit> verify_trusted_comment(const PublicKey& key, const Signature& signature) {
+  if (!sodium_ready()) return Error("the cryptography library could not be initialised");
   // The trusted comment is covered by the global signature over signature + comment.
-  std::string global_message(reinterpret_cast<const char*>(signature_.signature.data()), 64);
-  global_message += signature_.trusted_comment;
-  if (crypto_sign_verify_detached(signature_.global_signature.data(),
+  std::string global_message(reinterpret_cast<const char*>(signature.signature.data()), 64);
+  global_message += signature.trusted_comment;
+  if (crypto_sign_verify_detached(signature.global_signature.data(),
                                   reinterpret_cast<const unsigned char*>(global_message.data()), global_message.size(),
-                                  key_.key.data()) != 0)
+                                  key.key.data()) != 0)
     return Error("the update signature's trusted comment does not verify");
   return Unit{};
 }

@@ -60,6 +60,11 @@ class Verifier {
   crypto_generichash_blake2b_state hash_state_;
 };
 
+// Checks the global signature over `signature` and its trusted comment alone,
+// so that the comment can be relied on before the file is read. The file's own
+// signature is not checked here (Verifier does both).
+Result<Unit> verify_trusted_comment(const PublicKey& key, const Signature& signature);
+
 // Verifies the file at `path`, read in chunks.
 Result<Unit> verify_file(const PublicKey& key, const Signature& signature, const std::string& path);
 

@@ -43,7 +43,7 @@ TEST(Minisign, the_whole_file_path_verifies_and_reads_the_trusted_comment) {
   auto key = parse_public_key(read("key_a.pub"));
   auto sig = parse_signature(read("payload.prehashed.minisig"));
   ASSERT_TRUE(key.ok() && sig.ok());
-  EXPECT_EQ(sig->trusted_comment, "vantle 0.1.31 linux-x86_64");
+  EXPECT_EQ(sig->trusted_comment, "vantle 0.1.31 linux-x86_64 vantle-0.1.31");
   EXPECT_TRUE(verify_file(key.value(), sig.value(), VANTLE_FIXTURES "/update/payload.bin").ok());
   EXPECT_EQ(error_of(verify_file(key.value(), sig.value(), VANTLE_FIXTURES "/update/missing.bin")),
             "No such file or directory (os error 2)");

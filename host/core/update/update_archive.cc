@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/base/os_error.h"
+#include "core/base/unique_fd.h"
 #include "core/update/staged_file.h"
 
 namespace vantle {
@@ -101,11 +103,13 @@ bool has_parent_step(std::string_view path) {
   return false;
 }
 
-// The place of one known entry in the installed program.
+// The place of one known entry in the release folder.
 struct Slot {
   std::string_view name;
   std::string target;
-  std::optional<StagedFile> staged;
+  mode_t mode;
+  UniqueFd file{};
+  bool seen = false;
 };
 
 // Checks one entry's header; answers the slot its bytes go to.
@@ -123,83 +127,48 @@ Result<Slot*> slot_for(archive_entry* entry, std::array<Slot, 2>& slots, std::ui
   for (auto& s : slots)
     if (s.name == name) slot = &s;
   if (!slot) return Error(what + " is not part of vantle");
-  if (slot->staged) return Error("the update archive holds " + shown(name) + " twice");
+  if (slot->seen) return Error("the update archive holds " + shown(name) + " twice");
   if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0 ||
       static_cast<std::uint64_t>(archive_entry_size(entry)) > limit)
     return Error(what + " is larger than the limit of " + std::to_string(limit) + " bytes");
   return slot;
 }
 
-// Copies the current entry's bytes into a new file beside `slot.target`.
-Result<Unit> stage(archive* a, Slot& slot, std::uint64_t limit, std::vector<std::uint8_t>& buffer) {
-  auto file = StagedFile::create(folder_of(slot.target));
-  if (!file.ok()) return file.error();
-  slot.staged.emplace(std::move(file).value());
+// Copies the current entry's bytes into the slot's new file and makes them durable.
+Result<Unit> write_entry(archive* a, Slot& slot, std::uint64_t limit, std::vector<std::uint8_t>& buffer) {
+  slot.seen = true;
+  slot.file = UniqueFd(::open(slot.target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!slot.file.valid()) return Error("cannot write " + slot.target + ": " + os_error_text(errno));
   std::uint64_t total = 0;
   for (;;) {
     la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
     if (n < 0) return damaged(a);
-    if (n == 0) return Unit{};
+    if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
     if (total > limit)
       return Error("the update archive's entry " + shown(slot.name) + " is larger than its header says");
-    auto written = write_all(slot.staged->fd(), buffer.data(), static_cast<std::size_t>(n));
+    auto written = write_all(slot.file.get(), buffer.data(), static_cast<std::size_t>(n));
     if (!written.ok()) return Error("cannot write " + slot.target + ": " + written.error().message());
   }
-}
-
-// The extension's folder, made when an install needs it; removed again when
-// the install fails, if this made it.
-class ExtensionFolder {
- public:
-  static Result<ExtensionFolder> make(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) == 0) return ExtensionFolder(path, true);
-    if (errno != EEXIST) return Error("cannot make the folder " + path + ": " + os_error_text(errno));
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Error(path + " is not a folder");
-    return ExtensionFolder(path, false);
-  }
-  ExtensionFolder(ExtensionFolder&& other) noexcept
-      : path_(std::move(other.path_)), remove_(std::exchange(other.remove_, false)) {}
-  ExtensionFolder(const ExtensionFolder&) = delete;
-  ExtensionFolder& operator=(const ExtensionFolder&) = delete;
-  ~ExtensionFolder() {
-    if (remove_) ::rmdir(path_.c_str());
-  }
-  void keep() {
-    remove_ = false;
-    sync_folder(folder_of(path_));
-  }
-
- private:
-  ExtensionFolder(std::string path, bool made) : path_(std::move(path)), remove_(made) {}
-  std::string path_;
-  bool remove_;
-};
-
-mode_t mode_of(const std::string& path, mode_t fallback) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fallback;
-  return info.st_mode & 07777;
+  // Mode last, so that a file is never executable while it is being written.
+  if (::fchmod(slot.file.get(), slot.mode) != 0 || ::fsync(slot.file.get()) != 0 || ::close(slot.file.release()) != 0)
+    return Error("cannot write " + slot.target + ": " + os_error_text(errno));
+  return Unit{};
 }
 
 }  // namespace
 
-Result<Unit> install_update_archive(int archive_fd, const std::string& executable, std::uint64_t entry_limit) {
-  struct stat current {};
-  if (::stat(executable.c_str(), &current) != 0)
-    return Error("cannot find the application at " + executable + ": " + os_error_text(errno));
-  const std::string extension_dir =
-      folder_of(executable) + "/" + std::string(folder_of(std::string(kArchiveExtension)));
-  const std::string extension = folder_of(executable) + "/" + std::string(kArchiveExtension);
+Result<Unit> unpack_update_archive(int archive_fd, const std::string& folder, const ReleaseModes& modes,
+                                   std::uint64_t entry_limit, const std::function<void()>& after_entry) {
   auto whole = check_gzip_stream(archive_fd);
   if (!whole.ok()) return whole.error();
-  auto folder = ExtensionFolder::make(extension_dir);
-  if (!folder.ok()) return folder.error();
+  const std::string extension_dir = folder + "/" + folder_of(std::string(kArchiveExtension));
+  if (::mkdir(extension_dir.c_str(), 0755) != 0)
+    return Error("cannot make the folder " + extension_dir + ": " + os_error_text(errno));
 
-  // The extension's slot comes first: it is renamed into place first.
-  std::array<Slot, 2> slots{Slot{kArchiveExtension, extension, std::nullopt},
-                            Slot{kArchiveExecutable, executable, std::nullopt}};
+  std::array<Slot, 2> slots{
+      Slot{kArchiveExecutable, folder + "/" + std::string(kArchiveExecutable), modes.executable, UniqueFd(), false},
+      Slot{kArchiveExtension, folder + "/" + std::string(kArchiveExtension), modes.extension, UniqueFd(), false}};
   ArchivePtr reader(archive_read_new());
   if (!reader) return Error("cannot read the update archive: out of memory");
   archive_read_support_filter_gzip(reader.get());
@@ -219,25 +188,14 @@ Result<Unit> install_update_archive(int archive_fd, const std::string& executabl
     }
     auto slot = slot_for(entry, slots, entry_limit);
     if (!slot.ok()) return slot.error();
-    auto staged = stage(reader.get(), *slot.value(), entry_limit, buffer);
-    if (!staged.ok()) return staged.error();
+    auto written = write_entry(reader.get(), *slot.value(), entry_limit, buffer);
+    if (!written.ok()) return written.error();
+    if (after_entry) after_entry();
   }
   for (const auto& slot : slots)
-    if (!slot.staged) return Error("the update archive holds no " + shown(slot.name));
-
-  const mode_t executable_mode = (current.st_mode & 07777) | S_IXUSR;
-  const mode_t modes[2] = {mode_of(extension, 0755), executable_mode};
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    auto done = slots[i].staged->finish(modes[i]);
-    if (!done.ok()) return Error("cannot write " + slots[i].target + ": " + done.error().message());
-  }
-  folder->keep();
-  // The extension first: until the executable follows, the running program
-  // is still the old one, and its next start is the new pair.
-  for (auto& slot : slots) {
-    auto placed = slot.staged->rename_over(slot.target);
-    if (!placed.ok()) return Error("cannot replace " + slot.target + ": " + placed.error().message());
-  }
+    if (!slot.seen) return Error("the update archive holds no " + shown(slot.name));
+  sync_folder(extension_dir);
+  sync_folder(folder);
   return Unit{};
 }
 

@@ -4,12 +4,15 @@
 //   vantle                                    the new executable
 //   web-extension/libvantle-web-extension.so  its web process extension
 //
-// Both are replaced together, because the host and its extension speak one
-// message protocol: a new executable beside an old extension may not
-// understand it.
+// They are installed together, as one release folder (install_layout.h),
+// because the host and its extension speak one message protocol: a new
+// executable beside an old extension may not understand it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,23 +25,26 @@ inline constexpr std::string_view kArchiveExtension = "web-extension/libvantle-w
 // No entry may be larger (the executable is about 25 MiB).
 inline constexpr std::uint64_t kArchiveEntryLimit = std::uint64_t{256} << 20;
 
-// Unpacks the archive read from `archive_fd` (from its current offset) and
-// installs its files in place of `executable` and of the extension in the
-// `web-extension` folder beside it (made when missing).
+// The modes the two files of a release get.
+struct ReleaseModes {
+  mode_t executable = 0755;
+  mode_t extension = 0755;
+};
+
+// Unpacks the archive read from `archive_fd` (from its current offset) into
+// `folder`, an empty folder made for this release: `folder/vantle` and
+// `folder/web-extension/libvantle-web-extension.so`, with the given modes.
 //
 // The archive must have been verified already: this checks its form, not
 // where it came from. Each entry must be one of the two files above, a
 // regular file of at most `entry_limit` bytes, present once; anything else
 // (an absolute path, "..", a link, a device, an unknown name, a second copy, a
-// damaged stream) fails with a text naming the entry. Each file is written
-// beside its target under a temporary name and made durable; only when both
-// are, the extension and then the executable are renamed over the old ones.
-//
-// On failure before the renames nothing of the installed program changed and
-// no temporary file is left. The new executable keeps the old one's mode
-// (plus the owner's execute bit); the extension keeps the old extension's
-// mode, 0755 when there was none. Blocks; any thread.
-Result<Unit> install_update_archive(int archive_fd, const std::string& executable,
-                                    std::uint64_t entry_limit = kArchiveEntryLimit);
+// damaged stream) fails with a text naming the entry. On success both files
+// and their folders are durable (synced). On failure `folder` may hold part of
+// the release: the caller removes it. `after_entry` runs after each file is
+// written (tests stop an install there). Blocks; any thread.
+Result<Unit> unpack_update_archive(int archive_fd, const std::string& folder, const ReleaseModes& modes,
+                                   std::uint64_t entry_limit = kArchiveEntryLimit,
+                                   const std::function<void()>& after_entry = {});
 
 }  // namespace vantle

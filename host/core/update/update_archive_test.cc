@@ -50,23 +50,20 @@ std::string read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An installed program: the executable and its extension folder, in a folder of their own.
+// Unpacking into a release folder of its own (install_layout_test.cc covers
+// installing it).
 class UpdateArchiveTest : public ::testing::Test {
  public:
   UpdateArchiveTest() {
     root = fs::temp_directory_path() / ("vantle-archive-test-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = root / "release";
     fs::remove_all(root);
-    folder = root / "app";
-    fs::create_directories(folder / "web-extension");
-    std::ofstream(folder / kExecutable) << "old executable";
-    fs::permissions(folder / kExecutable, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    std::ofstream(folder / kExtension) << "old extension";
-    fs::permissions(folder / kExtension, fs::perms::owner_all | fs::perms::group_read);
+    fs::create_directories(root);
   }
   ~UpdateArchiveTest() override { fs::remove_all(root); }
 
-  // Every file and folder under the installed folder, with the files' bytes.
+  // Every file and folder under the release folder, with the files' bytes.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> all;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -76,44 +73,39 @@ class UpdateArchiveTest : public ::testing::Test {
     return all;
   }
 
-  Result<Unit> install(const std::string& archive, std::uint64_t limit = kArchiveEntryLimit) {
+  // Unpacks into a new, empty release folder.
+  Result<Unit> unpack(const std::string& archive, std::uint64_t limit = kArchiveEntryLimit,
+                      ReleaseModes modes = {0750, 0640}) {
     const fs::path file = root / "download";
     std::ofstream(file, std::ios::binary) << archive;
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    return install_update_archive(fd.get(), (folder / kExecutable).string(), limit);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return unpack_update_archive(fd.get(), folder.string(), modes, limit);
   }
 
   fs::path root;
   fs::path folder;
 };
 
-TEST_F(UpdateArchiveTest, a_good_archive_replaces_both_files_in_any_order) {
+TEST_F(UpdateArchiveTest, a_good_archive_gives_both_files_in_any_order) {
   const std::string executable = noise(70000, 1), extension = noise(5000, 2);
   for (bool extension_first : {false, true}) {
     std::vector<TarEntry> entries = {{kExecutable, executable}, {kExtension, extension}};
     if (extension_first) std::swap(entries[0], entries[1]);
-    auto done = install(make_tar(entries));
+    auto done = unpack(make_tar(entries));
     ASSERT_TRUE(done.ok()) << done.error().message();
     const std::map<std::string, std::string> expected = {
         {kExecutable, executable}, {"web-extension", "<folder>"}, {kExtension, extension}};
-    EXPECT_EQ(snapshot(), expected);  // no temporary file left behind
+    EXPECT_EQ(snapshot(), expected);
+    EXPECT_EQ(fs::status(folder / kExecutable).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(fs::status(folder / kExtension).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   }
-  // The executable keeps its mode and can run; the extension keeps its mode.
-  EXPECT_EQ(fs::status(folder / kExecutable).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_read);
-  EXPECT_EQ(fs::status(folder / kExtension).permissions(), fs::perms::owner_all | fs::perms::group_read);
 }
 
-TEST_F(UpdateArchiveTest, a_missing_extension_folder_is_made) {
-  fs::remove_all(folder / "web-extension");
-  ASSERT_TRUE(install(make_tar({{kExecutable, "new executable"}, {kExtension, "new extension"}})).ok());
-  EXPECT_EQ(read(folder / kExtension), "new extension");
-  EXPECT_EQ(fs::status(folder / kExtension).permissions(), fs::perms::owner_all | fs::perms::group_read |
-                                                               fs::perms::group_exec | fs::perms::others_read |
-                                                               fs::perms::others_exec);
-}
-
-TEST_F(UpdateArchiveTest, a_refused_archive_changes_nothing) {
+TEST_F(UpdateArchiveTest, a_refused_archive_is_named_with_its_fault) {
   const TarEntry exe{kExecutable, noise(70000, 3)}, ext{kExtension, "new extension"};
   const std::string good = make_tar({exe, ext});
   struct Case {
@@ -146,25 +138,17 @@ TEST_F(UpdateArchiveTest, a_refused_archive_changes_nothing) {
       {"not an archive", noise(3000, 4), "not compressed with gzip"},
       {"empty file", "", "not compressed with gzip"},
   };
-  const auto before = snapshot();
   for (const auto& c : cases) {
-    auto done = install(c.archive, c.limit);
+    auto done = unpack(c.archive, c.limit);
     ASSERT_FALSE(done.ok()) << c.name;
     EXPECT_NE(done.error().message().find(c.expected), std::string::npos) << c.name << ": " << done.error().message();
-    EXPECT_EQ(snapshot(), before) << c.name;
+    // Nothing is written outside the release folder (the download and the folder itself).
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2) << c.name;
   }
 }
 
-TEST_F(UpdateArchiveTest, a_refused_archive_leaves_no_extension_folder_behind) {
-  fs::remove_all(folder / "web-extension");
-  const auto before = snapshot();
-  auto done = install(make_tar({{kExtension, "new extension"}, {kExecutable, "", Kind::kSymlink, "/bin/sh"}}));
-  ASSERT_FALSE(done.ok());
-  EXPECT_EQ(snapshot(), before);
-}
-
 TEST_F(UpdateArchiveTest, names_in_error_texts_are_printable) {
-  auto done = install(make_tar({{"bad\nname\x1b[31m", "x"}}));
+  auto done = unpack(make_tar({{"bad\nname\x1b[31m", "x"}}));
   ASSERT_FALSE(done.ok());
   EXPECT_NE(done.error().message().find("\"bad?name?[31m\""), std::string::npos) << done.error().message();
 }

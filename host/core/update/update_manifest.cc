@@ -93,6 +93,16 @@ std::string_view update_target() {
 #endif
 }
 
+std::string url_file_name(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  const auto slash = url.rfind('/');
+  return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
+}
+
+std::string release_trusted_comment(std::string_view version, std::string_view target, std::string_view url) {
+  return "vantle " + std::string(version) + " " + std::string(target) + " " + url_file_name(url);
+}
+
 Result<UpdateManifest> parse_update_manifest(std::string_view text, std::string_view target) {
   auto parsed = parse_json_detailed(text);
   if (auto* failed = std::get_if<JsonParseError>(&parsed))

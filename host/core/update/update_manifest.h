@@ -38,6 +38,15 @@ struct UpdateManifest {
   nlohmann::json raw;     // the whole manifest
 };
 
+// The last path segment of `url` (query and fragment left out): the
+// archive's file name.
+std::string url_file_name(std::string_view url);
+
+// The trusted comment that a release's signature carries, binding the archive
+// to one version and one target: "vantle <version> <target> <archive file name>"
+// (scripts/make-update-feed.sh writes it).
+std::string release_trusted_comment(std::string_view version, std::string_view target, std::string_view url);
+
 // Parses `text` and picks the entry of `target`. Fails with a text that says
 // what is wrong (not JSON, a field missing or mistyped, no entry for the target).
 Result<UpdateManifest> parse_update_manifest(std::string_view text, std::string_view target);

@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "core/base/os_error.h"
+#include "core/update/install_layout.h"
 #include "core/update/minisign.h"
 #include "core/update/staged_file.h"
-#include "core/update/update_archive.h"
 #include "core/update/update_manifest.h"
 
 namespace vantle {
@@ -25,14 +25,20 @@ Error not_installed(const std::string& why) {
   return Error("The update was not installed: " + why);
 }
 
+// An archive signed for another version or target must not install under
+// this entry: a feed could otherwise serve an old signed release as a new one.
+Error refused() {
+  return Error("Update refused: the signature does not match this release");
+}
+
 }  // namespace
 
-Updater::Updater(UpdaterSettings settings, std::string current_version, std::string target, std::string executable,
-                 HttpClient& http)
+Updater::Updater(UpdaterSettings settings, std::string current_version, std::string target,
+                 const std::string& executable, HttpClient& http)
     : settings_(std::move(settings)),
       current_version_(std::move(current_version)),
       target_(std::move(target)),
-      executable_(std::move(executable)),
+      layout_(locate_install(executable)),
       http_(http) {}
 
 Result<std::optional<nlohmann::json>> Updater::check() {
@@ -100,12 +106,21 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
   if (!signature.ok()) return not_installed(signature.error().message());
   auto verifier = minisign::Verifier::create(key.value(), signature.value());
   if (!verifier.ok()) return not_installed(verifier.error().message());
+  // The signed comment names the release; it is checked before anything is
+  // downloaded or written.
+  if (!minisign::verify_trusted_comment(key.value(), signature.value()).ok() ||
+      signature->trusted_comment != release_trusted_comment(update.version, target_, update.url))
+    return refused();
+  auto offered = SemanticVersion::parse(update.version);
+  auto running = SemanticVersion::parse(current_version_);
+  if (!offered.ok() || !running.ok() || compare(offered.value(), running.value()) <= 0) return refused();
   struct stat current {};
-  if (::stat(executable_.c_str(), &current) != 0)
-    return not_installed("cannot find the application at " + executable_ + ": " + os_error_text(errno));
-  // The download waits beside the executable: the folder is known to be
-  // writable once this succeeds, and the file is removed in every case.
-  auto temp = StagedFile::create(folder_of(executable_));
+  if (::stat(layout_.running.c_str(), &current) != 0)
+    return not_installed("cannot find the application at " + layout_.running + ": " + os_error_text(errno));
+  // The download waits beside the launcher: the folder is known to be
+  // writable once this succeeds, and the file is removed in every case (or,
+  // after a kill, at the next start).
+  auto temp = StagedFile::create(layout_.folder);
   if (!temp.ok()) return not_installed("cannot write beside the application: " + temp.error().message());
 
   std::optional<std::uint64_t> expected;
@@ -141,7 +156,7 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
   auto verified = verifier->finish();
   if (!verified.ok()) return not_installed(verified.error().message());
   if (::lseek(temp->fd(), 0, SEEK_SET) != 0) return not_installed("cannot read the download: " + os_error_text(errno));
-  auto installed = install_update_archive(temp->fd(), executable_);
+  auto installed = install_release(temp->fd(), layout_, update.version);
   if (!installed.ok()) return not_installed(installed.error().message());
   return Unit{};
 }

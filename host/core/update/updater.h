@@ -1,7 +1,8 @@
 // The self-updater: looks for a newer release in the update feed, downloads
 // its archive, checks the archive's minisign signature against the configured
-// key, and only then unpacks it over the running program (update_archive.h:
-// the executable and its web process extension, each renamed into place).
+// key and that its signed comment names the release offered, and only then
+// installs it beside the running program (install_layout.h: the executable
+// and its web process extension in a release folder, switched to in one step).
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "core/base/result.h"
 #include "core/update/http_client.h"
+#include "core/update/install_layout.h"
 #include "core/update/update_manifest.h"
 #include "core/update/updater_settings.h"
 
@@ -22,9 +24,9 @@ namespace vantle {
 
 class Updater {
  public:
-  // `executable` is the file that an install replaces (the running program);
-  // the extension it replaces sits in the `web-extension` folder beside it.
-  Updater(UpdaterSettings settings, std::string current_version, std::string target, std::string executable,
+  // `executable` is the running program's real path; the installed layout
+  // it belongs to (install_layout.h) is what an install switches.
+  Updater(UpdaterSettings settings, std::string current_version, std::string target, const std::string& executable,
           HttpClient& http);
 
   // Fetches the manifest. Answers none when its version is not newer than
@@ -36,7 +38,11 @@ class Updater {
 
   // Downloads the update `rid` named by a check, reporting progress through
   // `on_message` ({"event": "Started" | "Progress" | "Finished", "data": {...}}),
-  // verifies it and installs it. Installs nothing when anything fails.
+  // verifies it and installs it. Installs nothing when anything fails. Before
+  // anything is downloaded, the signature's trusted comment must verify and
+  // name exactly "vantle <version> <target> <archive file name>" of this
+  // entry, and the version be newer than ours; else it fails with "Update
+  // refused: the signature does not match this release".
   // Blocks; any thread; one install at a time.
   using OnMessage = std::function<void(const nlohmann::json&)>;
   Result<Unit> download_and_install(std::uint64_t rid, const OnMessage& on_message);
@@ -56,7 +62,7 @@ class Updater {
   UpdaterSettings settings_;
   std::string current_version_;
   std::string target_;
-  std::string executable_;
+  InstallLayout layout_;
   HttpClient& http_;
 
   std::mutex mutex_;

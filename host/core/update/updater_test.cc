@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/update/minisign.h"
 #include "core/update/update_archive.h"
 #include "core/update/update_archive_testing.h"
 
@@ -16,6 +17,9 @@ namespace vantle {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the signature of the served release names (the fixtures' signatures carry it too).
+constexpr const char* kReleaseComment = "vantle 0.1.31 linux-x86_64 vantle-0.1.31";
 using testing::make_tar;
 using testing::noise;
 using testing::SigningKey;
@@ -72,26 +76,24 @@ class UpdaterTest : public ::testing::Test {
     set_manifest("0.1.31", fixture("payload.prehashed.minisig"));
   }
 
-  // Serves a real archive of both files, signed with `key`.
+  // Serves a real archive of both files, signed with `key` for release 0.1.31 of this target.
   void serve_signed_archive(const SigningKey& key) {
     http.archive =
         make_tar({{std::string(kArchiveExecutable), new_executable}, {std::string(kArchiveExtension), new_extension}});
-    set_signed_manifest("0.1.31", key.sign_base64(http.archive));
+    set_signed_manifest("0.1.31", key.sign_base64(http.archive, kReleaseComment));
   }
   ~UpdaterTest() override { fs::remove_all(folder); }
 
   void set_manifest(const std::string& version, const std::string& signature_file) {
     set_signed_manifest(version, base64(signature_file));
   }
-  void set_signed_manifest(const std::string& version, const std::string& signature_base64) {
-    http.manifest =
-        nlohmann::json{
-            {"version", version},
-            {"notes", "Better things"},
-            {"pub_date", "2026-12-01T10:00:00Z"},
-            {"platforms",
-             {{"linux-x86_64", {{"url", "http://127.0.0.1:9/vantle-0.1.31"}, {"signature", signature_base64}}}}}}
-            .dump();
+  void set_signed_manifest(const std::string& version, const std::string& signature_base64,
+                           const std::string& url = "http://127.0.0.1:9/vantle-0.1.31") {
+    http.manifest = nlohmann::json{{"version", version},
+                                   {"notes", "Better things"},
+                                   {"pub_date", "2026-12-01T10:00:00Z"},
+                                   {"platforms", {{"linux-x86_64", {{"url", url}, {"signature", signature_base64}}}}}}
+                        .dump();
   }
 
   Updater make(const std::string& key_file = "key_a.pub") { return make_trusting(base64(fixture(key_file))); }
@@ -105,7 +107,10 @@ class UpdaterTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   std::string executable_text() { return text_of(executable); }
-  std::string extension_text() { return text_of(extension); }
+  // The extension beside the executable that the launcher starts.
+  std::string extension_text() {
+    return text_of((fs::canonical(executable).parent_path() / kArchiveExtension).string());
+  }
   // Files and folders under the installed folder (a temporary file left behind would count).
   std::size_t files_in_folder() {
     return static_cast<std::size_t>(
@@ -172,7 +177,10 @@ TEST_F(UpdaterTest, a_signed_archive_replaces_the_executable_and_extension_with_
   EXPECT_EQ(executable_text(), new_executable);
   EXPECT_EQ(extension_text(), new_extension);
   EXPECT_TRUE((fs::status(executable).permissions() & fs::perms::owner_exec) != fs::perms::none);
-  EXPECT_EQ(files_in_folder(), 3u);  // vantle, web-extension/ and its module: no temporary file left behind
+  // The link, the old extension until the new release starts, and the new
+  // release folder: no temporary file left behind.
+  EXPECT_EQ(files_in_folder(), 8u);
+  EXPECT_EQ(fs::read_symlink(executable), "releases/0.1.31/vantle");
   std::vector<nlohmann::json> expected = {{{"event", "Started"}, {"data", {{"contentLength", http.archive.size()}}}}};
   for (std::size_t at = 0; at < http.archive.size(); at += http.chunk)
     expected.push_back(
@@ -230,7 +238,7 @@ TEST_F(UpdaterTest, a_signed_archive_with_a_refused_entry_installs_nothing) {
   SigningKey key;
   http.archive = make_tar({{std::string(kArchiveExtension), new_extension},
                            {std::string(kArchiveExecutable), "", testing::TarEntry::Kind::kSymlink, "/bin/sh"}});
-  set_signed_manifest("0.1.31", key.sign_base64(http.archive));
+  set_signed_manifest("0.1.31", key.sign_base64(http.archive, kReleaseComment));
   Updater updater = make_trusting(key.public_key_base64());
   auto done = check_and_install(updater);
   ASSERT_FALSE(done.ok());
@@ -259,13 +267,6 @@ TEST_F(UpdaterTest, nothing_is_installed_when_the_archive_or_signature_is_wrong)
       {"other key's signature", [](UpdaterTest& t) { t.set_manifest("0.1.31", fixture("payload.key_b.minisig")); },
        "key_a.pub", "another key"},
       {"other configured key", [](UpdaterTest&) {}, "key_b.pub", "another key"},
-      {"bad trusted comment",
-       [](UpdaterTest& t) {
-         std::string sig = fixture("payload.prehashed.minisig");
-         sig.replace(sig.find("0.1.31"), 6, "0.1.99");
-         t.set_manifest("0.1.31", sig);
-       },
-       "key_a.pub", "trusted comment"},
       {"garbage signature", [](UpdaterTest& t) { t.set_manifest("0.1.31", "not a signature"); }, "key_a.pub",
        "not a minisign signature"},
   };
@@ -285,6 +286,59 @@ TEST_F(UpdaterTest, nothing_is_installed_when_the_archive_or_signature_is_wrong)
     EXPECT_EQ(extension_text(), "old extension") << c.name;
     EXPECT_EQ(files_in_folder(), 3u) << c.name;
   }
+}
+
+// The signed trusted comment must name the manifest's version, this target
+// and the archive's file name: an old signed release served as a new one, a
+// release for another machine or an edited comment installs nothing.
+TEST_F(UpdaterTest, an_archive_signed_for_another_release_is_refused) {
+  struct Case {
+    const char* name;
+    const char* manifest_version;
+    const char* url;
+    const char* comment;
+    bool tamper = false;  // the comment is edited after signing
+  };
+  const Case cases[] = {
+      {"rolled-back version", "0.1.99", "http://127.0.0.1:9/vantle-0.1.29", "vantle 0.1.29 linux-x86_64 vantle-0.1.29"},
+      {"rolled back under the manifest's name", "0.1.99", "http://127.0.0.1:9/vantle-0.1.31", kReleaseComment},
+      {"other target", "0.1.31", "http://127.0.0.1:9/vantle-0.1.31", "vantle 0.1.31 linux-aarch64 vantle-0.1.31"},
+      {"other archive name", "0.1.31", "http://127.0.0.1:9/vantle-0.1.31",
+       "vantle 0.1.31 linux-x86_64 vantle-0.1.31-debug"},
+      {"comment without the archive", "0.1.31", "http://127.0.0.1:9/vantle-0.1.31", "vantle 0.1.31 linux-x86_64"},
+      {"free-form comment", "0.1.31", "http://127.0.0.1:9/vantle-0.1.31", "vantle test"},
+      {"tampered comment", "0.1.31", "http://127.0.0.1:9/vantle-0.1.31", "vantle 9.9.9 linux-x86_64 vantle-0.1.31",
+       true},
+  };
+  for (const auto& c : cases) {
+    SigningKey key;
+    http.archive =
+        make_tar({{std::string(kArchiveExecutable), new_executable}, {std::string(kArchiveExtension), new_extension}});
+    std::string signature = key.sign_base64(http.archive, c.comment);
+    if (c.tamper) {
+      // The signature file with its comment line rewritten to the release offered.
+      std::string file = minisign::base64_decode(signature).value();
+      file.replace(file.find(c.comment), std::string(c.comment).size(), kReleaseComment);
+      signature = base64(file);
+    }
+    set_signed_manifest(c.manifest_version, signature, c.url);
+    http.fetched.clear();
+    Updater updater = make_trusting(key.public_key_base64());
+    auto done = check_and_install(updater);
+    ASSERT_FALSE(done.ok()) << c.name;
+    EXPECT_EQ(done.error().message(), "Update refused: the signature does not match this release") << c.name;
+    EXPECT_EQ(http.fetched.size(), 1u) << c.name << ": only the manifest is fetched";
+    EXPECT_EQ(executable_text(), "old executable") << c.name;
+    EXPECT_EQ(extension_text(), "old extension") << c.name;
+    EXPECT_EQ(files_in_folder(), 3u) << c.name;
+  }
+  // The same archive, signed for the release it is offered as, installs.
+  SigningKey key;
+  serve_signed_archive(key);
+  Updater updater = make_trusting(key.public_key_base64());
+  auto done = check_and_install(updater);
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  EXPECT_EQ(executable_text(), new_executable);
 }
 
 TEST_F(UpdaterTest, an_unknown_update_is_refused) {

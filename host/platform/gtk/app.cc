@@ -13,8 +13,10 @@
 #include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
 #include "core/native_support/native_support_state.h"
+#include "core/pdf/export_file.h"
 #include "core/settings/identity.h"
 #include "core/settings/settings.h"
+#include "core/update/install_layout.h"
 #include "core/update/updater.h"
 #include "core/update/updater_settings.h"
 #include "platform/gtk/dialogs.h"
@@ -62,6 +64,7 @@ struct Host {
   CurlHttpClient http;
   std::unique_ptr<Updater> update_service;
   std::unique_ptr<TokenVault> tokens;
+  std::unique_ptr<ExportJournal> exports;
   // Created with the window:
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
@@ -202,6 +205,7 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.native_support = &host->native_support;
   services.updater = host->update_service.get();
   services.tokens = host->tokens.get();
+  services.exports = host->exports.get();
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
 
   auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener, host->tokens.get()});
@@ -254,10 +258,18 @@ int run_host() {
   auto updater = compiled_updater_settings();
   if (!updater.ok()) fatal(updater.error().message());
   host->updater = std::move(updater).value();
-  const std::string executable = own_executable_path();
+  // What an interrupted update left goes first; a restart runs the launcher,
+  // which an install points at the new release.
+  const InstallLayout install = locate_install(own_executable_path());
+  for (const auto& removed : clean_install(install))
+    std::fprintf(stderr, "vantle: removed %s, left by an earlier update\n", removed.c_str());
+  // Exports that a crash or kill interrupted left temporary files beside their targets.
+  host->exports = std::make_unique<ExportJournal>(host->settings.data_dir + "/exports-in-progress");
+  for (const auto& removed : host->exports->clean())
+    std::fprintf(stderr, "vantle: removed %s, left by an interrupted export\n", removed.c_str());
   host->update_service = std::make_unique<Updater>(host->updater, std::string(identity::kVersion),
-                                                   std::string(update_target()), executable, host->http);
-  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, executable);
+                                                   std::string(update_target()), install.running, host->http);
+  host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
   host->events = std::make_unique<EventHub>(host->main_thread);
   // Read once, before the page exists. The data folder holds the fallback file.
   if (g_mkdir_with_parents(host->settings.data_dir.c_str(), 0700) != 0)

@@ -69,10 +69,39 @@ void GtkFileDialog::open(const std::string& title, std::shared_ptr<Pending> pend
 }
 
 std::optional<std::string> GtkFileDialog::save_file(const SaveFileRequest& request) {
+  if (g_main_context_is_owner(g_main_context_default())) {
+    {
+      std::lock_guard lock(mutex_);
+      if (closing_) return std::nullopt;
+    }
+    return run_save_panel(request);
+  }
+  // From a worker: known from the start, like a pick, so that quitting answers
+  // it whether or not the panel has been shown yet.
+  auto pending = std::make_shared<Pending>();
+  pending->owner = this;
+  auto answer = pending->answer.get_future();
   {
     std::lock_guard lock(mutex_);
     if (closing_) return std::nullopt;
+    pending_.insert(pending);
   }
+  main_.post([this, request, pending] {
+    {
+      std::lock_guard lock(mutex_);
+      if (closing_ || pending->answered) return;
+    }
+    std::optional<std::string> path = run_save_panel(request);
+    std::lock_guard lock(mutex_);
+    if (pending_.erase(pending) == 0) return;  // close_all answered it meanwhile
+    pending->finish(path ? std::vector<std::string>{*path} : std::vector<std::string>{});
+  });
+  std::vector<std::string> paths = answer.get();
+  if (paths.empty()) return std::nullopt;
+  return paths.front();
+}
+
+std::optional<std::string> GtkFileDialog::run_save_panel(const SaveFileRequest& request) {
   // No parent: the panel is modal to the application, not a sheet of the window.
   GObjectPtr<GtkFileChooserNative> dialog(
       gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));

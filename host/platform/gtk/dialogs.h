@@ -19,6 +19,9 @@ class GtkFileDialog final : public FileDialog {
   ~GtkFileDialog() override;
 
   std::vector<std::string> pick_files(const std::string& title) override;
+  // Any thread. From a worker the panel is shown on the main thread while the
+  // worker waits; quitting (close_all) answers it as cancelled even before it
+  // is shown.
   std::optional<std::string> save_file(const SaveFileRequest& request) override;
 
   // Main thread, when the application quits: closes the open panels, which
@@ -30,6 +33,8 @@ class GtkFileDialog final : public FileDialog {
  private:
   struct Pending;
   void open(const std::string& title, std::shared_ptr<Pending> pending);
+  // Main thread: runs the save panel's nested loop.
+  std::optional<std::string> run_save_panel(const SaveFileRequest& request);
   static void on_response(GtkNativeDialog* dialog, gint response, gpointer data) noexcept;
 
   MainThread& main_;

@@ -38,7 +38,7 @@ Result<Unit> GtkProcessControl::restart() {
   for (auto& a : argv_) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  // The path, not /proc/self/exe: after an update that names the replaced file.
+  // The launcher, not /proc/self/exe: after an update it points at the new release.
   ::execv(executable_.c_str(), argv.data());
   std::string failure = "restart failed: " + executable_ + ": " + os_error_text(errno);
   std::fprintf(stderr, "vantle: %s\n", failure.c_str());

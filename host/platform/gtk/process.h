@@ -14,8 +14,9 @@ namespace vantle::gtk {
 
 class GtkProcessControl final : public ProcessControl {
  public:
-  // `executable` is what a restart runs: the program's file as it was found at
-  // start-up, so that a restart after an update runs the new file in its place.
+  // `executable` is what a restart runs: the launcher the program was
+  // started from (install_layout.h), so that a restart after an update runs
+  // the release the update switched to.
   GtkProcessControl(GApplication* app, std::vector<std::string> argv, std::string executable)
       : app_(app), argv_(std::move(argv)), executable_(std::move(executable)) {}
   Result<Unit> restart() override;
