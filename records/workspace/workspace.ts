@@ -180,12 +180,18 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
     publish();
   }
 
+  function mergeServerPatch(patch: DocRecord) {
+    if (data === null || baseline === null) return;
+    takeServerCopy({ ...baseline, ...deepCopy(patch) }, []);
+  }
+
   const handle: WorkspaceHandle = {
     entity: options.entity,
     getData: () => data,
     getBoxConfig: () => boxConfig,
     getInitialData: () => baseline,
     updateData,
+    mergeServerPatch,
     patchData,
     prependData,
   };
