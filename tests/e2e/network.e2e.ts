@@ -8,6 +8,7 @@ import {
   type App,
   type DemoServer,
   freePort,
+  launchApp,
   signedInApp,
   startDemoServer,
   startDisplay,
@@ -122,5 +123,55 @@ describe("two clients on one record", () => {
     const saved = await stored();
     expect(saved.order_status).toBe(next);
     expect(saved.order_notes).toMatch(/ Back again$/);
+  });
+
+  it("keeps an edit whose save cannot reach the server, and saves it when the server is back", async () => {
+    await server.close();
+    await find("[data-testid=connection-note]");
+    await (await find(notes)).sendKeys(" Offline edit");
+    await waitFor("the note marked unsaved", async () => (await saveState()) === "true");
+    // A press right after typing, with the server gone, was not delivered to
+    // the button in this journey (a press a second later was): the page is
+    // given that second before the press.
+    await driver.sleep(1500);
+    await (await find(`${dock} .sw-save`)).click();
+    await waitFor(
+      "the unreachable message",
+      async () =>
+        (await driver.executeScript<string | null>(
+          "return document.querySelector('.os-toast--error')?.textContent ?? null",
+        )) === "Cannot reach the server: your changes are kept, save again when it is back",
+    );
+    await waitFor("the save ended", async () => (await saveState()) === "true");
+    expect(await valueOf(notes)).toMatch(/ Offline edit$/);
+
+    server = await startDemoServer({ port, dataDir });
+    token = await server.signIn();
+    await waitFor(
+      "live updates back",
+      async () => (await driver.findElements({ css: "[data-testid=connection-note]" })).length === 0,
+      30000,
+    );
+    await (await find(`${dock} .sw-save`)).click();
+    await waitFor("the saved state", async () => (await saveState()) === "false");
+    expect((await stored()).order_notes).toMatch(/ Offline edit$/);
+  });
+
+  it("names the address on the sign-in screen when the server cannot be reached", async () => {
+    const closed = `http://127.0.0.1:${await freePort()}/`;
+    const other = await launchApp({
+      display,
+      env: { VANTLE_LOCAL_CLIENT_API: closed, VANTLE_INITIAL_ENV: "local" },
+    });
+    try {
+      await (await other.find("input[name=email]")).sendKeys("demo@vantle.test");
+      await (await other.find("input[name=password]")).sendKeys("anything");
+      await (await other.find("button.auth-btn")).click();
+      const message = await other.find(".auth-msg--error", 15000);
+      await other.driver.wait(async () => (await message.getText()) !== "", 15000);
+      expect(await message.getText()).toBe(`Cannot reach the server at ${closed.replace(/\/$/, "")}`);
+    } finally {
+      await other.close();
+    }
   });
 });
