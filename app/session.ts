@@ -6,6 +6,7 @@
 //                   ├─ administration configuration         │
 //                   └─ placement store ◄── workspace registry ◄┘
 //   toasts (the request client's failures), shell bridge (openers, request)
+//   a reconnect of the channel ─► records, lookup and counters fetched again
 //
 // createSession only constructs: no connection, listener or request starts
 // before `start`. `dispose` stops what `start` started and cancels pending
@@ -31,6 +32,7 @@ import { createConfigStore, type ConfigStore } from "../records/config/configSto
 import { createPlacementStore, type PlacementStore } from "../records/placement/placementStore.ts";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "../records/workspace/pushed.ts";
 import { createWorkspaceRegistry, type WorkspaceRegistry } from "../records/workspace/registry.ts";
+import { catchUp, followReconnects } from "./realtime/catchUp.ts";
 import { pushedEvents, type PushTargets } from "./realtime/dispatch.ts";
 
 /** Pointer presses anywhere in the window. */
@@ -150,6 +152,10 @@ export function createSession(deps: SessionDeps): Session {
           minimizeWindow: actions.minimizeFloat,
         }),
         deps.pointer.subscribe(actions.notePointer),
+        // Pushes sent while the channel was down never arrive: catch up.
+        followReconnects(realtime, () => {
+          void catchUp({ registry, config, postFetch });
+        }),
       ];
     },
     dispose() {

@@ -1,6 +1,7 @@
 // The operations shell's bottom bar: a restore button per minimised window on
 // the left; the shared-link, flag and reminder counters on the right, with
-// the one slot for the counter list that is open.
+// the one slot for the counter list that is open; between them the note that
+// live updates are off while the realtime channel is down.
 
 import { useState } from "react";
 import { useConfigSelector } from "../../records/config/ConfigProvider.tsx";
@@ -8,8 +9,9 @@ import {
   useWorkSpaceActions,
   useWorkSpaceState,
 } from "../../records/placement/WorkSpaceProvider.tsx";
+import { useRealtime } from "../../client/realtime/RealtimeProvider.tsx";
 import { useDragRegion } from "../../client/ui/useDragRegion.ts";
-import { counterButtons, toggleList, type CounterList } from "./bars.ts";
+import { connectionNote, counterButtons, toggleList, type CounterList } from "./bars.ts";
 
 function MinimizedWindows() {
   const floats = useWorkSpaceState((state) => state.floats);
@@ -68,12 +70,23 @@ function Counters() {
   );
 }
 
+function ConnectionNote() {
+  const note = connectionNote(useRealtime().connectionStatus);
+  if (note === null) return null;
+  return (
+    <span className="bar__note" role="status" data-testid="connection-note">
+      {note}
+    </span>
+  );
+}
+
 export function MainBottomBar() {
   const drag = useDragRegion();
   return (
     <div className="bar bar--bottom" {...drag}>
       <MinimizedWindows />
       <div className="bar__spacer" />
+      <ConnectionNote />
       <Counters />
     </div>
   );

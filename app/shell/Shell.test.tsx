@@ -11,6 +11,8 @@ import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
 import { createSignInState } from "../../client/auth/signInState.ts";
 import { createClientStorage, memoryStore, type AppMode } from "../../client/storage/index.ts";
 import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
+import { RealtimeProvider } from "../../client/realtime/RealtimeProvider.tsx";
+import { openedChannel } from "../../client/realtime/testing.ts";
 import { createToastStore } from "../../client/toast/toastStore.ts";
 import { Shell } from "./Shell.tsx";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
@@ -23,17 +25,20 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   const toasts = createToastStore();
   const placement = createPlacementStore({ storage });
   const registry = createWorkspaceRegistry();
+  const realtime = openedChannel(() => ({}));
   const { container, root } = mountRoot();
   const render = (appMode: AppMode) => {
     act(() => {
       root.render(
         <SignInProvider state={createSignInState({ storage, reload: vi.fn() })}>
           <ToastProvider store={toasts}>
-            <WorkSpaceProvider store={placement} registry={registry}>
-              <ConfigProvider store={config}>
-                <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
-              </ConfigProvider>
-            </WorkSpaceProvider>
+            <RealtimeProvider channel={realtime.channel}>
+              <WorkSpaceProvider store={placement} registry={registry}>
+                <ConfigProvider store={config}>
+                  <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
+                </ConfigProvider>
+              </WorkSpaceProvider>
+            </RealtimeProvider>
           </ToastProvider>
         </SignInProvider>,
       );
@@ -41,10 +46,32 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   };
   render(mode);
   const text = (testId: string) => container.querySelector(`[data-testid=${testId}]`)?.textContent;
-  return { container, postFetch, config, render, text };
+  return { container, postFetch, config, render, text, realtime };
 }
 
 describe("Shell", () => {
+  it("shows that live updates are off from a lost connection until the channel is back", () => {
+    const { text, realtime } = renderShell("operations");
+    const note = () => text("connection-note");
+    expect(note()).toBeUndefined();
+    act(() => {
+      realtime.socket().serverConnects();
+    });
+    expect(note()).toBeUndefined();
+    act(() => {
+      realtime.socket().serverDisconnects("transport close");
+    });
+    expect(note()).toBe("offline, reconnecting…");
+    act(() => {
+      realtime.socket().refuses("xhr poll error");
+    });
+    expect(note()).toBe("offline, reconnecting…");
+    act(() => {
+      realtime.socket().serverConnects();
+    });
+    expect(note()).toBeUndefined();
+  });
+
   it("loads the menu once", () => {
     const { postFetch } = renderShell("operations");
     expect(postFetch).toHaveBeenCalledWith("api/userConfig", expect.anything());

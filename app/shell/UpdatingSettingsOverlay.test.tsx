@@ -19,7 +19,7 @@ const UPDATE: UpdateObject = {
   rawJson: {},
 };
 
-async function renderWith(host: UpdateHost) {
+async function renderWith(host: UpdateHost, onClose = vi.fn()) {
   const storage = createClientStorage(() => memoryStore({}));
   const signIn = createSignInState({ storage, reload: vi.fn() });
   const { container, root } = mountRoot();
@@ -27,7 +27,7 @@ async function renderWith(host: UpdateHost) {
     root.render(
       <SignInProvider state={signIn}>
         <UpdatingSettingsOverlay
-          onClose={vi.fn()}
+          onClose={onClose}
           look={createLookSettings(storage, document.documentElement)}
           storage={storage}
           updateHost={host}
@@ -54,6 +54,31 @@ describe("UpdatingSettingsOverlay", () => {
       await Promise.resolve();
     });
     expect(host.downloadAndInstall).toHaveBeenCalledWith(UPDATE, expect.any(Function));
+    expect(container.querySelector("[aria-label='Installing Update']")).not.toBeNull();
+  });
+
+  it("closes on Escape before an install, and not while the install runs", async () => {
+    const host: UpdateHost = {
+      check: () => Promise.resolve(UPDATE),
+      downloadAndInstall: vi.fn(() => new Promise<void>(() => undefined)),
+      restart: vi.fn(() => Promise.resolve()),
+    };
+    const onClose = vi.fn();
+    const container = await renderWith(host, onClose);
+    const escape = () => {
+      act(() => {
+        window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+      });
+    };
+    escape();
+    expect(onClose).toHaveBeenCalledOnce();
+    await act(async () => {
+      container.querySelector<HTMLElement>(".settings-row--update")?.click();
+      await Promise.resolve();
+    });
+    escape();
+    escape();
+    expect(onClose).toHaveBeenCalledOnce();
     expect(container.querySelector("[aria-label='Installing Update']")).not.toBeNull();
   });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { counterButtons, menuTitle, toggleList, type CounterList } from "./bars.ts";
+import { connectionNote, counterButtons, menuTitle, toggleList, type CounterList } from "./bars.ts";
 
 const sections = [
   {
@@ -50,5 +50,16 @@ describe("toggleList", () => {
     ["reminders", "flags", "flags"],
   ])("with %s open, a click on %s leaves %s open", (open, clicked, next) => {
     expect(toggleList(open, clicked)).toBe(next);
+  });
+});
+
+describe("connectionNote", () => {
+  it.each([
+    ["connecting", null],
+    ["connected", null],
+    ["reconnecting", "offline, reconnecting…"],
+    ["disconnected", "offline, reconnecting…"],
+  ] as const)("while %s shows %j", (status, note) => {
+    expect(connectionNote(status)).toBe(note);
   });
 });

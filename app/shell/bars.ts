@@ -1,8 +1,22 @@
 // What the main shell's bars show, computed from the session configuration:
 // the menu button's title and the counter buttons of the bottom bar with the
-// one slot for the counter list that is open.
+// one slot for the counter list that is open, and the note shown while the
+// realtime channel is down.
 
+import type { ConnectionStatus } from "../../client/realtime/channel.ts";
 import type { DropdownSection } from "../../client/ui/MenuDropdown.tsx";
+
+/** Shown in the bottom bar while live updates are off. */
+export const OFFLINE_TEXT = "offline, reconnecting…";
+
+/**
+ * The bottom bar's connection note: OFFLINE_TEXT once a connection was lost or
+ * refused (until the channel is back), nothing while connected or while the
+ * first connection is being made.
+ */
+export function connectionNote(status: ConnectionStatus): string | null {
+  return status === "reconnecting" || status === "disconnected" ? OFFLINE_TEXT : null;
+}
 
 /**
  * The `menu_title` of the entry for `entity` in any section; failing that the

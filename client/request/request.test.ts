@@ -1,7 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
 import { createClientStorage, memoryStore } from "../storage/index.ts";
 import { fakeFetch, json, type Answer } from "../testing/fakeFetch.ts";
-import { makePostFetch, postJson, RequestError, requestConfig } from "./request.ts";
+import {
+  isUnreachable,
+  makePostFetch,
+  postJson,
+  RequestError,
+  requestConfig,
+  UNREACHABLE_MESSAGE,
+} from "./request.ts";
 
 const SIGNED_IN = {
   systemEnv: "demo",
@@ -95,7 +102,14 @@ describe("postJson", () => {
     const { fetch } = fakeFetch(answer);
     const error = await failure(postJson("api/x", {}, config, fetch));
     expect(error).toBeInstanceOf(RequestError);
-    expect(error).toMatchObject({ message, status });
+    expect(error).toMatchObject({ message, status, unreachable: false });
+  });
+
+  it("keeps a failure answer's JSON for the caller (a conflict's details)", async () => {
+    const body = { error: "Changed meanwhile", conflicts: [{ field: "a" }], current: { a: 2 } };
+    const { fetch } = fakeFetch(json(409, body));
+    const error = await failure(postJson("api/crudEdit", {}, config, fetch));
+    expect(error).toMatchObject({ status: 409, answer: body });
   });
 
   it("fails a non-JSON success with the parse error, without status", async () => {
@@ -148,11 +162,18 @@ describe("postFetch", () => {
     expect(store.entries().demoAccessToken).toBe("tok");
   });
 
-  it("on a network failure shows the web view's text and passes the error on", async () => {
-    const { postFetch, showToast } = setup([new TypeError("Load failed")]);
-    const error = await failure(postFetch("api/x"));
-    expect(error).toBeInstanceOf(TypeError);
-    expect(showToast).toHaveBeenCalledWith("Load failed", "error");
+  it("on a network failure says the changes are kept and passes an unreachable error on", async () => {
+    const { postFetch, showToast, reload, store } = setup([new TypeError("Load failed")]);
+    const error = await failure(postFetch("api/crudEdit"));
+    expect(error).toBeInstanceOf(RequestError);
+    expect(error).toMatchObject({ unreachable: true, status: undefined });
+    expect(isUnreachable(error)).toBe(true);
+    expect(showToast).toHaveBeenCalledWith(UNREACHABLE_MESSAGE, "error");
+    expect(UNREACHABLE_MESSAGE).toBe(
+      "Cannot reach the server: your changes are kept, save again when it is back",
+    );
+    expect(reload).not.toHaveBeenCalled();
+    expect(store.entries().demoAccessToken).toBe("tok");
   });
 
   it("reads the token afresh for each call", async () => {

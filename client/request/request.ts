@@ -20,15 +20,37 @@ export interface RequestConfig {
   [extra: string]: unknown;
 }
 
-/** A failed call: the server's `error` text (or the status text), with the HTTP status. */
+/** What a call that never reached the server shows: the unsaved edits stay where they are. */
+export const UNREACHABLE_MESSAGE =
+  "Cannot reach the server: your changes are kept, save again when it is back";
+
+/**
+ * A failed call: the server's `error` text (or the status text), with the
+ * HTTP status and the parsed failure answer; or, with `unreachable` set and
+ * no status, a call that got no answer at all.
+ */
 export class RequestError extends Error {
   readonly status: number | undefined;
+  /** The failure answer as parsed JSON ({} when unreadable); undefined without an answer. */
+  readonly answer: unknown;
+  readonly unreachable: boolean;
 
-  constructor(message: string, status?: number) {
-    super(message);
+  constructor(
+    message: string,
+    status?: number,
+    details: { answer?: unknown; unreachable?: boolean; cause?: unknown } = {},
+  ) {
+    super(message, details.cause === undefined ? undefined : { cause: details.cause });
     this.name = "RequestError";
     this.status = status;
+    this.answer = details.answer;
+    this.unreachable = details.unreachable ?? false;
   }
+}
+
+/** Whether the error is a call that never reached the server. */
+export function isUnreachable(error: unknown): boolean {
+  return error instanceof RequestError && error.unreachable;
 }
 
 /** The current address, token and environment, with `extra` merged over them. */
@@ -46,9 +68,10 @@ export function requestConfig(
 }
 
 /**
- * The raw call. Fails with a RequestError carrying the status for a failed
- * answer; network failures and unreadable success answers fail with the
- * underlying error, without a status.
+ * The raw call. Fails with a RequestError carrying the status and answer for
+ * a failed answer, with an unreachable RequestError (UNREACHABLE_MESSAGE)
+ * when no answer came, and with the parse error for an unreadable success
+ * answer.
  */
 export async function postJson(
   path: string,
@@ -66,11 +89,16 @@ export async function postJson(
   const surface = config.request_os;
   if (typeof surface === "string" && surface !== "") headers["X-Request-OS"] = surface;
 
-  const response = await fetchImpl(`${config.clientApi}${path}`, {
-    method: "POST",
-    headers,
-    body: JSON.stringify(body),
-  });
+  let response: Response;
+  try {
+    response = await fetchImpl(`${config.clientApi}${path}`, {
+      method: "POST",
+      headers,
+      body: JSON.stringify(body),
+    });
+  } catch (cause) {
+    throw new RequestError(UNREACHABLE_MESSAGE, undefined, { unreachable: true, cause });
+  }
   if (!response.ok) {
     let answer: unknown = {};
     try {
@@ -79,7 +107,7 @@ export async function postJson(
       // An unreadable failure answer counts as an empty one.
     }
     const message = nonEmptyString(asRecord(answer)?.error) ?? statusText(response);
-    throw new RequestError(message, response.status);
+    throw new RequestError(message, response.status, { answer });
   }
   return response.json();
 }

@@ -151,16 +151,20 @@ describe("sign-in screen", () => {
     expect(state.authed()).toBe(true);
   });
 
-  it.each<[string, Answer]>([
-    ["a network failure", new TypeError("Load failed")],
-    ["an HTML answer", { status: 502, body: "<html/>" }],
-  ])("shows Auth Error for %s and clears the busy mark", async (_case, failure) => {
+  it.each<[string, Answer, string]>([
+    [
+      "a network failure",
+      new TypeError("Load failed"),
+      "Cannot reach the server at https://org.example.com",
+    ],
+    ["an HTML answer", { status: 502, body: "<html/>" }, "Auth Error"],
+  ])("shows %s as %j and clears the busy mark", async (_case, failure, message) => {
     await render({ mainClientApi: "https://org.example.com/" }, fakeFetch(failure).fetch);
     await type("[name=email]", "a@b.c");
     await type("[name=password]", "pw");
     await click(SUBMIT);
     await act(() => new Promise((r) => setTimeout(r, 0)));
-    expect(el(".auth-msg--error").textContent).toBe("Auth Error");
+    expect(el(".auth-msg--error").textContent).toBe(message);
     expect(el(SUBMIT).textContent).toBe("Sign In");
   });
 

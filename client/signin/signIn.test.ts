@@ -55,7 +55,11 @@ describe("signIn", () => {
     ["a non-JSON success", { status: 200, body: "OK" }, AUTH_ERROR],
     ["a JSON answer that is not an object", json(200, ["tok"]), AUTH_ERROR],
     ["a success without a token", json(200, {}), AUTH_ERROR],
-    ["a network failure", new TypeError("Load failed"), AUTH_ERROR],
+    [
+      "a network failure",
+      new TypeError("Load failed"),
+      "Cannot reach the server at https://org.example.com",
+    ],
   ])("shows %s as %j and stores no token", async (_case, answer, message) => {
     const { run, store } = setup(answer);
     expect(await run()).toEqual({ ok: false, message });

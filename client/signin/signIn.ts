@@ -1,7 +1,8 @@
 // The sign-in exchange with the organisation server: a POST of `api/auth`
 // with the typed email and password. A refusal shows the server's `error`
 // text (or the HTTP status text); anything that prevents reading an answer
-// shows AUTH_ERROR. No Authorization header is sent.
+// shows AUTH_ERROR, except a server that cannot be reached at all, which
+// says so with its address. No Authorization header is sent.
 
 import { isRecord, nonEmptyString } from "../decode/json.ts";
 import type { Environment } from "../env/environment.ts";
@@ -9,6 +10,11 @@ import { statusText } from "../request/statusText.ts";
 import type { ClientStorage } from "../storage/index.ts";
 
 export const AUTH_ERROR = "Auth Error";
+
+/** What a sign-in that got no answer from `address` shows. */
+export function unreachableMessage(address: string): string {
+  return `Cannot reach the server at ${address.replace(/\/+$/, "")}`;
+}
 
 export type SignInOutcome = { ok: true } | { ok: false; message: string };
 
@@ -45,6 +51,11 @@ export async function signIn(
       headers,
       body: JSON.stringify({ email, password }),
     });
+  } catch (error) {
+    console.error("Sign in failed:", error);
+    return { ok: false, message: unreachableMessage(base) };
+  }
+  try {
     answer = await response.json();
   } catch (error) {
     console.error("Sign in failed:", error);

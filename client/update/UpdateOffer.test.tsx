@@ -78,10 +78,25 @@ describe("update offer", () => {
       progress?.({ event: "Progress", data: { chunkLength: 1000 } });
     });
     expect(text("[data-testid=update-progress]")).toBe("[██████████----------] 50%");
-    await act(async () => {
-      finish?.();
-      await Promise.resolve();
-    });
+    vi.useFakeTimers();
+    try {
+      await act(async () => {
+        finish?.();
+        await Promise.resolve();
+      });
+      // The restart is announced for a second first.
+      expect(text("[data-testid=update-progress]")).toBe("Restarting to finish the update…");
+      expect(text(".upd-title")).toBe("Installing Update");
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(999);
+      });
+      expect(host.restart).not.toHaveBeenCalled();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(1);
+      });
+    } finally {
+      vi.useRealTimers();
+    }
     expect(host.restart).toHaveBeenCalledOnce();
   });
 

@@ -2,7 +2,11 @@ import "./update.css";
 import { progressLine } from "./updateFlow.ts";
 import type { UpdateOffer } from "./useUpdateOffer.ts";
 
-/** "Installing Update" over the whole window while an install runs or has just failed. */
+/**
+ * "Installing Update" over the whole window while an install runs, has just
+ * failed, or announces the restart. Only a failure's Close removes it;
+ * Escape does nothing here.
+ */
 export function UpdateProgressOverlay({ offer }: { offer: UpdateOffer }) {
   if (!offer.overlay) return null;
   return (

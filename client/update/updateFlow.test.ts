@@ -4,6 +4,7 @@ import {
   createUpdateStore,
   progressBar,
   progressLine,
+  RESTART_NOTICE_MS,
   type DownloadEvent,
   type UpdateHost,
   type UpdateObject,
@@ -30,6 +31,8 @@ function fakeHost(events: DownloadEvent[], overrides: Partial<UpdateHost> = {}) 
   };
   return { host };
 }
+
+const noWait = () => Promise.resolve();
 
 const started = (contentLength?: number): DownloadEvent => ({
   event: "Started",
@@ -100,19 +103,44 @@ describe("update store", () => {
 
   it("shows the percentages while installing, then restarts", async () => {
     const { host } = fakeHost([started(3000), chunk(1000), chunk(1000), chunk(1000)]);
-    const store = createUpdateStore(host);
+    const store = createUpdateStore(host, noWait);
     const percents: number[] = [];
     store.subscribe(() => percents.push(store.getState().percent));
     await store.check();
     await store.install();
-    expect(percents).toEqual([0, 0, 33, 67, 100]);
+    expect(percents).toEqual([0, 0, 33, 67, 100, 100]);
     expect(store.getState()).toMatchObject({ installing: true, overlay: true, error: null });
+    expect(host.restart).toHaveBeenCalledOnce();
+  });
+
+  it("announces the restart for a second before restarting, and keeps the overlay", async () => {
+    const { host } = fakeHost([started(10), chunk(10)]);
+    let release: () => void = () => undefined;
+    const waits: number[] = [];
+    const store = createUpdateStore(host, (ms) => {
+      waits.push(ms);
+      return new Promise<void>((resolve) => {
+        release = resolve;
+      });
+    });
+    await store.check();
+    const installing = store.install();
+    await vi.waitFor(() => {
+      expect(store.getState().restarting).toBe(true);
+    });
+    expect(progressLine(store.getState())).toBe("Restarting to finish the update…");
+    expect(store.getState().overlay).toBe(true);
+    expect(waits).toEqual([RESTART_NOTICE_MS]);
+    expect(RESTART_NOTICE_MS).toBeGreaterThanOrEqual(1000);
+    expect(host.restart).not.toHaveBeenCalled();
+    release();
+    await installing;
     expect(host.restart).toHaveBeenCalledOnce();
   });
 
   it("stays at 0 % without a content length", async () => {
     const { host } = fakeHost([started(), chunk(1000), chunk(2000)]);
-    const store = createUpdateStore(host);
+    const store = createUpdateStore(host, noWait);
     await store.check();
     await store.install();
     expect(store.getState().percent).toBe(0);

@@ -30,8 +30,13 @@ export interface UpdateState {
   installing: boolean;
   /** Integer 0..100. */
   percent: number;
-  /** Whether the "Installing Update" overlay shows. */
+  /**
+   * Whether the "Installing Update" overlay shows: from the start of an
+   * install until it fails and is dismissed, or the program restarts.
+   */
   overlay: boolean;
+  /** The install ended and the restart is announced. */
+  restarting: boolean;
   /** Why the last install failed; shown in the overlay. */
   error: string | null;
 }
@@ -41,8 +46,23 @@ export const IDLE: UpdateState = {
   installing: false,
   percent: 0,
   overlay: false,
+  restarting: false,
   error: null,
 };
+
+/** Shown in the overlay before the restart that finishes an install. */
+export const RESTARTING_TEXT = "Restarting to finish the update…";
+
+/** How long the restart is announced before it happens. */
+export const RESTART_NOTICE_MS = 1000;
+
+/** Resolves after `ms`; injected so tests need not wait. */
+export type Wait = (ms: number) => Promise<void>;
+
+const realWait: Wait = (ms) =>
+  new Promise((resolve) => {
+    globalThis.setTimeout(resolve, ms);
+  });
 
 const BAR_STEPS = 20;
 
@@ -53,8 +73,11 @@ export function progressBar(percent: number): string {
 }
 
 /** The overlay's bar line: the bar, or "✗", two blanks and the error. */
-export function progressLine(state: Pick<UpdateState, "percent" | "error">): string {
-  return state.error !== null ? `✗  ${state.error}` : progressBar(state.percent);
+export function progressLine(
+  state: Pick<UpdateState, "percent" | "error"> & { restarting?: boolean },
+): string {
+  if (state.error !== null) return `✗  ${state.error}`;
+  return state.restarting === true ? RESTARTING_TEXT : progressBar(state.percent);
 }
 
 /** Turns progress messages into percentages; none while the total is unknown. */
@@ -85,13 +108,16 @@ export interface UpdateStore {
   subscribe: (listener: () => void) => () => void;
   /** Looks for an update once; a failed check counts as none. */
   check: () => Promise<void>;
-  /** Downloads and installs the kept update, then restarts; nothing without one. */
+  /**
+   * Downloads and installs the kept update, announces the restart for
+   * RESTART_NOTICE_MS, then restarts; nothing without one.
+   */
   install: () => Promise<void>;
   /** Closes the overlay after a failure; the update stays on offer. */
   dismissError: () => void;
 }
 
-export function createUpdateStore(host: UpdateHost): UpdateStore {
+export function createUpdateStore(host: UpdateHost, wait: Wait = realWait): UpdateStore {
   let state = IDLE;
   const listeners = new Set<() => void>();
   function set(patch: Partial<UpdateState>) {
@@ -118,17 +144,19 @@ export function createUpdateStore(host: UpdateHost): UpdateStore {
     async install() {
       const update = state.update;
       if (!update || state.installing) return;
-      set({ installing: true, percent: 0, overlay: true, error: null });
+      set({ installing: true, percent: 0, overlay: true, restarting: false, error: null });
       const count = createProgressCounter();
       try {
         await host.downloadAndInstall(update, (e) => {
           const percent = count(e);
           if (percent !== null) set({ percent });
         });
+        set({ restarting: true });
+        await wait(RESTART_NOTICE_MS);
         await host.restart();
       } catch (e) {
         console.error("Update install failed:", e);
-        set({ installing: false, error: errorText(e) });
+        set({ installing: false, restarting: false, error: errorText(e) });
       }
     },
     dismissError() {

@@ -2,16 +2,49 @@
 // with a record's document view as the body (reports and snapshots keep a
 // placeholder for now) and the resize grip in the footer. A press anywhere
 // raises it; the header drags it. Moves and sizes go straight to the element
-// while the pointer moves and are kept on release.
+// while the pointer moves and are kept on release, in the window's placement,
+// so a minimised and restored or relaunched window comes back where it was
+// (held inside the screen). A window without a place opens near the last
+// press on a spot that covers neither another window nor the lookup's pager.
 
 import { idText } from "../../client/decode/json.ts";
-import { memo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useWorkSpaceActions, type FloatWindow } from "../../records/index.ts";
-import { dragTo, placeWindow, resizeTo, type Point, type Rect, type Size } from "./geometry.ts";
+import {
+  defaultSize,
+  dragTo,
+  freeSpot,
+  keepInside,
+  placeWindow,
+  resizeTo,
+  type Point,
+  type Rect,
+  type Size,
+} from "./geometry.ts";
 import { WindowFrame, type FrameContent } from "./WindowFrame.tsx";
 
 function viewport(): Size {
   return { w: window.innerWidth, h: window.innerHeight };
+}
+
+/** What a new window keeps clear of: the lookup's pager. */
+const KEEP_CLEAR = ".lk-pager";
+
+function keptClear(): Rect[] {
+  return [...document.querySelectorAll(KEEP_CLEAR)].map((node) => {
+    const box = node.getBoundingClientRect();
+    return { x: box.left, y: box.top, w: box.width, h: box.height };
+  });
+}
+
+/** The places of the other windows on screen that have one. */
+function otherWindows(win: FloatWindow, floats: readonly FloatWindow[]): Rect[] {
+  return floats.flatMap((other) => {
+    const at = other.initialPos;
+    if (other.id === win.id || other.minimized || at === null) return [];
+    const size = defaultSize(other.kind);
+    return [{ x: at.x, y: at.y, w: at.w ?? size.w, h: at.h ?? size.h }];
+  });
 }
 
 /** What a window shows: a record, or a placeholder until the report and snapshot views come. */
@@ -44,9 +77,21 @@ function followPointer(
 }
 
 export const FloatingWindow = memo(function FloatingWindow({ win }: { win: FloatWindow }) {
-  const { getSpawnPoint } = useWorkSpaceActions();
+  const { getSpawnPoint, getFloats, updateFloat } = useWorkSpaceActions();
   const element = useRef<HTMLDivElement>(null);
-  const [rect, setRect] = useState<Rect>(() => placeWindow(win, getSpawnPoint(), viewport()));
+  const [rect, setRect] = useState<Rect>(() => {
+    const screen = viewport();
+    const placed = placeWindow(win, getSpawnPoint(), screen);
+    if (win.initialPos !== null) return keepInside(placed, screen);
+    return freeSpot(placed, [...otherWindows(win, getFloats()), ...keptClear()], screen);
+  });
+
+  // The placement keeps the window's place, for its next showing and the next run.
+  useEffect(() => {
+    const kept = win.initialPos;
+    if (kept?.x === rect.x && kept.y === rect.y && kept.w === rect.w && kept.h === rect.h) return;
+    updateFloat(win.id, { initialPos: { ...rect } });
+  }, [rect, win.id, win.initialPos, updateFloat]);
 
   const startDrag = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;

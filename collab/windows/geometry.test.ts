@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { clipButtons, dragTo, placeWindow, resizeTo } from "./geometry.ts";
+import {
+  clipButtons,
+  dragTo,
+  freeSpot,
+  keepInside,
+  placeWindow,
+  resizeTo,
+  type Rect,
+} from "./geometry.ts";
 
 const viewport = { w: 1300, h: 820 };
 
@@ -71,5 +79,73 @@ describe("clipButtons", () => {
     [2, true, []],
   ])("capacity %i, read-only %s", (capacity, readonly, sides) => {
     expect(clipButtons(capacity, readonly).map((button) => button.side)).toEqual(sides);
+  });
+});
+
+describe("keepInside", () => {
+  it.each<[string, Rect, Rect]>([
+    [
+      "a place inside stays",
+      { x: 100, y: 100, w: 600, h: 400 },
+      { x: 100, y: 100, w: 600, h: 400 },
+    ],
+    [
+      "off the right and bottom moves in",
+      { x: 1200, y: 700, w: 600, h: 400 },
+      { x: 700, y: 370, w: 600, h: 400 },
+    ],
+    [
+      "off the left and above the top bar moves in",
+      { x: -500, y: 0, w: 600, h: 400 },
+      { x: 0, y: 60, w: 600, h: 400 },
+    ],
+    [
+      "larger than the screen shrinks to it",
+      { x: 0, y: 60, w: 2000, h: 2000 },
+      { x: 0, y: 60, w: 1300, h: 710 },
+    ],
+    [
+      "never below the minimum size",
+      { x: 0, y: 60, w: 10, h: 10 },
+      { x: 0, y: 60, w: 420, h: 300 },
+    ],
+  ])("%s", (_case, rect, expected) => {
+    expect(keepInside(rect, viewport)).toEqual(expected);
+  });
+});
+
+describe("freeSpot", () => {
+  const size = { w: 600, h: 400 };
+  const overlaps = (a: Rect, b: Rect) =>
+    a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+  it("keeps the wanted spot when it is free", () => {
+    expect(
+      freeSpot({ x: 100, y: 100, ...size }, [{ x: 800, y: 100, w: 100, h: 100 }], viewport),
+    ).toEqual({
+      x: 100,
+      y: 100,
+      ...size,
+    });
+  });
+
+  it("moves to the nearest spot that covers neither another window nor the pager", () => {
+    const window = { x: 100, y: 100, ...size };
+    const pager = { x: 0, y: 730, w: 580, h: 40 };
+    const spot = freeSpot({ x: 120, y: 120, ...size }, [window, pager], viewport);
+    expect(overlaps(spot, window)).toBe(false);
+    expect(overlaps(spot, pager)).toBe(false);
+    expect(spot.x + spot.w).toBeLessThanOrEqual(viewport.w);
+    expect(spot.y + spot.h).toBeLessThanOrEqual(viewport.h - 50);
+    expect(spot).toEqual({ x: 700, y: 120, ...size });
+  });
+
+  it("keeps the wanted spot, held inside, when no spot is free", () => {
+    const everything = { x: 0, y: 0, w: viewport.w, h: viewport.h };
+    expect(freeSpot({ x: 1200, y: 120, ...size }, [everything], viewport)).toEqual({
+      x: 700,
+      y: 120,
+      ...size,
+    });
   });
 });

@@ -1,6 +1,7 @@
-// Where floating windows go: the first placement near the last pointer press,
-// the limits a header drag and a resize hold a window within, and which clip
-// buttons a window offers for the dock capacity.
+// Where floating windows go: the first placement near the last pointer press
+// on a free spot, a kept place held inside the screen, the limits a header
+// drag and a resize hold a window within, and which clip buttons a window
+// offers for the dock capacity.
 
 import type { DockSide, FloatWindow, WindowPosition } from "../../records/index.ts";
 
@@ -50,6 +51,57 @@ export function placeWindow(
     y: clamp(spawn.y + 12, TOP_LIMIT, viewport.h - size.h - 80),
     ...size,
   };
+}
+
+/** The bottom bar's height: windows are placed above it. */
+export const BOTTOM_LIMIT = 50;
+/** The step of the search for a free spot. */
+const SPOT_STEP = 20;
+
+function overlaps(a: Rect, b: Rect): boolean {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+/**
+ * A kept place inside the screen as it is now: the size shrinks to fit (not
+ * below the minimum), then the window moves until it is wholly inside
+ * between the top bar and the bottom bar, where that is possible.
+ */
+export function keepInside(rect: Rect, viewport: Size): Rect {
+  const room = { w: viewport.w, h: viewport.h - TOP_LIMIT - BOTTOM_LIMIT };
+  const w = clamp(rect.w, MIN_WINDOW_SIZE.w, Math.max(MIN_WINDOW_SIZE.w, room.w));
+  const h = clamp(rect.h, MIN_WINDOW_SIZE.h, Math.max(MIN_WINDOW_SIZE.h, room.h));
+  return {
+    x: clamp(rect.x, 0, Math.max(0, viewport.w - w)),
+    y: clamp(rect.y, TOP_LIMIT, Math.max(TOP_LIMIT, viewport.h - BOTTOM_LIMIT - h)),
+    w,
+    h,
+  };
+}
+
+/**
+ * The spot nearest `wanted` where a window of its size lies inside the screen
+ * and overlaps none of `taken` (other windows, the lookup's pager); `wanted`
+ * itself when there is no such spot.
+ */
+export function freeSpot(wanted: Rect, taken: readonly Rect[], viewport: Size): Rect {
+  const free = (rect: Rect) => !taken.some((other) => overlaps(rect, other));
+  const inside = keepInside(wanted, viewport);
+  if (free(inside)) return inside;
+  const { w, h } = inside;
+  let best: Rect | null = null;
+  let bestDistance = Infinity;
+  for (let y = TOP_LIMIT; y + h <= viewport.h - BOTTOM_LIMIT; y += SPOT_STEP) {
+    for (let x = 0; x + w <= viewport.w; x += SPOT_STEP) {
+      const rect = { x, y, w, h };
+      const distance = (x - inside.x) ** 2 + (y - inside.y) ** 2;
+      if (distance < bestDistance && free(rect)) {
+        best = rect;
+        bestDistance = distance;
+      }
+    }
+  }
+  return best ?? inside;
 }
 
 /** A header drag: at least 180 px stay visible sideways and the top stays below the bar. */

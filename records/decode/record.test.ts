@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { readCreatedId, readRecordAnswer, readSavedRecord } from "./record.ts";
+import { readConflictAnswer, readCreatedId, readRecordAnswer, readSavedRecord } from "./record.ts";
 
 describe("readRecordAnswer", () => {
   it.each<[string, unknown, ReturnType<typeof readRecordAnswer>]>([
@@ -49,5 +49,48 @@ describe("readCreatedId", () => {
     ["n1", null],
   ])("of %j is %j", (answer, id) => {
     expect(readCreatedId(answer)).toBe(id);
+  });
+});
+
+describe("readConflictAnswer", () => {
+  const current = { _id: "o1", order_notes: "Ring twice", document_revision: 4 };
+  it.each<[string, unknown, ReturnType<typeof readConflictAnswer>]>([
+    [
+      "a conflict answer",
+      {
+        error: "changed",
+        conflicts: [
+          { field: "order_notes", mine: "Side door", theirs: "Ring twice", base: "Gate" },
+        ],
+        current: { ...current, box_config: {} },
+      },
+      {
+        conflicts: [{ field: "order_notes", theirs: "Ring twice", base: "Gate", by: null }],
+        current,
+      },
+    ],
+    [
+      "names from the answer, entries without a field dropped, absent values as null",
+      {
+        changed_by: "Ada",
+        conflicts: [
+          { field: "inactive", theirs: true },
+          { theirs: 1 },
+          { field: "x", changed_by: "Bo" },
+        ],
+        current,
+      },
+      {
+        conflicts: [
+          { field: "inactive", theirs: true, base: null, by: "Ada" },
+          { field: "x", theirs: null, base: null, by: "Bo" },
+        ],
+        current,
+      },
+    ],
+    ["no current record", { conflicts: [{ field: "a" }] }, null],
+    ["not an object", "Conflict", null],
+  ])("reads %s", (_case, answer, expected) => {
+    expect(readConflictAnswer(answer)).toEqual(expected);
   });
 });

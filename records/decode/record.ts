@@ -2,7 +2,7 @@
 // a saved record (`api/crudEdit`) and the id of a new record
 // (`api/crudFetchId`).
 
-import { asRecord, idText } from "../../client/decode/json.ts";
+import { asRecord, idText, nonEmptyString, recordsOf } from "../../client/decode/json.ts";
 import type { BoxConfig, DocRecord } from "../workspace/types.ts";
 
 export interface RecordAnswer {
@@ -37,4 +37,41 @@ export function readSavedRecord(answer: unknown): DocRecord | null {
 /** The id (`document_id`, as text) of the record an `api/crudFetchId` answer names; null when none. */
 export function readCreatedId(answer: unknown): string | null {
   return idText(asRecord(answer)?.document_id);
+}
+
+/** One field of a refused save that both sides changed, as the server names it. */
+export interface ConflictEntry {
+  /** The field's path (`order_notes`, `location_address.city`, `order_lines[<id>].line_quantity`). */
+  field: string;
+  theirs: unknown;
+  base: unknown;
+  /** Who changed it, when the server says. */
+  by: string | null;
+}
+
+export interface ConflictAnswer {
+  conflicts: ConflictEntry[];
+  /** The stored record now, the new base of the next save. */
+  current: DocRecord;
+}
+
+/**
+ * The answer of a save refused because others saved the same fields since
+ * (`{ error, conflicts: [{ field, mine, theirs, base }], current }`); null
+ * when it carries no current record. Conflicts without a field are dropped.
+ * A name of who changed a field is read from the conflict's or the answer's
+ * `changed_by` when the server sends one.
+ */
+export function readConflictAnswer(answer: unknown): ConflictAnswer | null {
+  const fields = asRecord(answer);
+  const current = readSavedRecord({ document: fields?.current });
+  if (fields === null || current === null) return null;
+  const everyone = nonEmptyString(fields.changed_by) ?? null;
+  const conflicts = recordsOf(fields.conflicts).flatMap((entry): ConflictEntry[] => {
+    const field = nonEmptyString(entry.field);
+    if (field === undefined) return [];
+    const by = nonEmptyString(entry.changed_by) ?? everyone;
+    return [{ field, theirs: entry.theirs ?? null, base: entry.base ?? null, by }];
+  });
+  return { conflicts, current };
 }

@@ -8,9 +8,11 @@ import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
 import { windowTitle } from "../decode/recordTitle.ts";
 import { readWorkspaceSchema, type WorkspaceSchema } from "../decode/schema.ts";
+import { conflictConcerns } from "../workspace/merge.ts";
 import type { DocRecord } from "../workspace/types.ts";
 import { useWorkspace } from "../workspace/useWorkspace.ts";
-import type { GivenRecord } from "../workspace/workspace.ts";
+import type { GivenRecord, WorkspaceConflict } from "../workspace/workspace.ts";
+import { ConflictNote } from "./ConflictNote.tsx";
 import {
   COMPILE_ERROR,
   createCalculationRunner,
@@ -76,6 +78,7 @@ export function DocumentView(props: DocumentViewProps) {
     postFetch: props.postFetch,
   });
   const { data, boxConfig, loading, saving, hasUnsavedChanges, updateField, setData } = workspace;
+  const { conflicts, keepMine, takeTheirs } = workspace;
   // Decoded once per box configuration: the frame's contexts follow the schema's identity.
   const schema = useMemo(() => readWorkspaceSchema(boxConfig), [boxConfig]);
 
@@ -142,8 +145,45 @@ export function DocumentView(props: DocumentViewProps) {
   const tab = tabs ? tabState(tabs, data) : null;
   const active = tab?.active ?? null;
 
+  // Each conflict shows beside the shown sections of its field; the others above the layout.
+  const shownKeys = sections
+    .filter((section) => isSectionShown(section, data, active))
+    .map(sectionKey)
+    .filter((key) => key !== "");
+  const notesOf = (key: string) =>
+    key === ""
+      ? null
+      : conflicts
+          .filter((conflict) => conflictConcerns(conflict.field, key))
+          .map((conflict) => (
+            <ConflictNote
+              key={conflict.field}
+              conflict={conflict}
+              label={conflict.field === key ? undefined : conflict.field}
+              keepMine={keepMine}
+              takeTheirs={takeTheirs}
+            />
+          ));
+  const elsewhere = conflicts.filter(
+    (conflict: WorkspaceConflict) =>
+      !shownKeys.some((key) => conflictConcerns(conflict.field, key)),
+  );
+
   return (
     <div className="sw-body" ref={setBody} data-columns={columns}>
+      {elsewhere.length > 0 && (
+        <div className="sw-conflicts">
+          {elsewhere.map((conflict) => (
+            <ConflictNote
+              key={conflict.field}
+              conflict={conflict}
+              label={conflict.field}
+              keepMine={keepMine}
+              takeTheirs={takeTheirs}
+            />
+          ))}
+        </div>
+      )}
       <div
         className="sw-grid"
         style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
@@ -203,12 +243,24 @@ export function DocumentView(props: DocumentViewProps) {
               style={{ gridColumn: `span ${slotSpan(section, columns)}` }}
             >
               {content}
+              {type === "section_tabs" ? null : notesOf(sectionKey(section))}
             </div>
           );
         })}
       </div>
     </div>
   );
+}
+
+/** The record field a section shows: a list's key, else its field's. */
+function sectionKey(section: {
+  section_type?: string;
+  section_key?: unknown;
+  section_list_key?: unknown;
+}): string {
+  const key =
+    section.section_type === "tab_fragment" ? section.section_list_key : section.section_key;
+  return typeof key === "string" ? key : "";
 }
 
 interface FrameInputs {

@@ -1,10 +1,12 @@
 // Placement across restarts: the docks in `os_dock_state_v2` and the
-// floating document windows in `os_float_state_v2`. Report and snapshot
+// floating document windows in `os_float_state_v2`, each with its place
+// (`pos`: x, y, w, h) once it has one; entries written before places were
+// kept have none and open where a new window would. Report and snapshot
 // windows are never stored. Stored text that cannot be read or parsed is
 // ignored, entry by entry.
 
 import { idText, isRecord, nonEmptyString, recordsOf, stringOf } from "../../client/decode/json.ts";
-import type { DockEntry, FloatWindow } from "./types.ts";
+import type { DockEntry, FloatWindow, WindowPosition } from "./types.ts";
 
 /** Stacking number of the first restored window; raises count on from here. */
 export const BASE_Z_INDEX = 1000;
@@ -43,6 +45,21 @@ export function dockStateText(left: DockEntry | null, right: DockEntry | null): 
   return JSON.stringify({ left: side(left), right: side(right) });
 }
 
+function finite(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
+/** A stored place: x and y, with w and h when both are there; null when unreadable. */
+function storedPlace(value: unknown): WindowPosition | null {
+  if (!isRecord(value) || !finite(value.x) || !finite(value.y)) return null;
+  const place: WindowPosition = { x: value.x, y: value.y };
+  if (finite(value.w) && finite(value.h) && value.w > 0 && value.h > 0) {
+    place.w = value.w;
+    place.h = value.h;
+  }
+  return place;
+}
+
 /**
  * The stored floating windows, in their order, as minimized document
  * windows that fetch their document when shown. Entries without a text id,
@@ -64,7 +81,7 @@ export function readFloatState(text: string | null): FloatWindow[] {
       zIndex: BASE_Z_INDEX + windows.length,
       titleClass: stringOf(entry.titleClass) ?? null,
       readonly: false,
-      initialPos: null,
+      initialPos: storedPlace(entry.pos),
     });
   }
   return windows;
@@ -74,6 +91,12 @@ export function floatStateText(floats: readonly FloatWindow[]): string {
   return JSON.stringify(
     floats
       .filter((win) => !UNSTORED_KINDS.has(win.kind))
-      .map(({ id, title, kind, titleClass }) => ({ id, title, kind, titleClass })),
+      .map(({ id, title, kind, titleClass, initialPos }) => ({
+        id,
+        title,
+        kind,
+        titleClass,
+        ...(initialPos === null ? {} : { pos: initialPos }),
+      })),
   );
 }

@@ -488,6 +488,43 @@ describe("window placement", () => {
       expect(second.float("b")?.zIndex).toBe(1002);
     });
 
+    it("keeps each window's place with it, and reads entries stored without one", () => {
+      const first = setup();
+      first.actions.openWindow({}, { id: "a", kind: "order", title: "A" });
+      first.actions.openWindow({}, { id: "b", kind: "order", title: "B" });
+      first.actions.updateFloat("a", { initialPos: { x: 40, y: 90, w: 600, h: 400 } });
+      expect(JSON.parse(first.stored().os_float_state_v2 ?? "")).toEqual([
+        {
+          id: "a",
+          title: "A",
+          kind: "order",
+          titleClass: null,
+          pos: { x: 40, y: 90, w: 600, h: 400 },
+        },
+        { id: "b", title: "B", kind: "order", titleClass: null },
+      ]);
+      first.actions.minimizeFloat("a");
+      first.actions.restoreFloat("a");
+      expect(first.float("a")?.initialPos).toEqual({ x: 40, y: 90, w: 600, h: 400 });
+
+      const second = setup(first.stored());
+      expect(second.float("a")?.initialPos).toEqual({ x: 40, y: 90, w: 600, h: 400 });
+      expect(second.float("b")?.initialPos).toBeNull();
+    });
+
+    it.each([
+      ["a place without a size", { x: 5, y: 70 }, { x: 5, y: 70 }],
+      ["a place with half a size", { x: 5, y: 70, w: 500 }, { x: 5, y: 70 }],
+      ["a place that is not numbers", { x: "5", y: 70 }, null],
+      ["a place with a null number", { x: null, y: 70, w: 10, h: 10 }, null],
+      ["a place with a negative size", { x: 5, y: 70, w: -10, h: 10 }, { x: 5, y: 70 }],
+      ["no object", 7, null],
+    ])("reads %s", (_case, pos, initialPos) => {
+      const floats = JSON.stringify([{ id: "a", title: "A", kind: "order", pos }]);
+      const { float } = setup({ os_float_state_v2: floats });
+      expect(float("a")?.initialPos).toEqual(initialPos);
+    });
+
     it.each([
       ["unparsable text", "{not json", "[1,"],
       [

@@ -70,6 +70,8 @@ export interface PlacementActions {
   updateFloatTitle: (id: string, title: string) => void;
   updateFloat: (id: string, fields: Partial<FloatWindow>) => void;
   getSpawnPoint: () => { x: number; y: number };
+  /** The floating windows now, read at the moment of the call (a new window's free spot). */
+  getFloats: () => readonly FloatWindow[];
   /** Whether the document is docked or in a floating window that is not minimized. */
   isOpen: (documentId: string | number) => boolean;
   /** Records a pointer press anywhere; new floating windows appear near it. */
@@ -368,6 +370,7 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
     },
 
     getSpawnPoint: () => ({ ...spawnPoint }),
+    getFloats: () => state.floats,
     isOpen(documentId) {
       const id = String(documentId);
       return isDocked(id) || state.floats.some((win) => win.id === id && !win.minimized);

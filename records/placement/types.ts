@@ -32,7 +32,11 @@ export interface FloatWindow {
   zIndex: number;
   titleClass: string | null;
   readonly: boolean;
-  /** Where the window first shows, or null for near the last pointer press. */
+  /**
+   * The window's place: where it first shows, then where it was last moved
+   * or sized to (kept across minimise and relaunch); null until it has one,
+   * for near the last pointer press.
+   */
   initialPos: WindowPosition | null;
 }
 

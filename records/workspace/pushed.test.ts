@@ -24,6 +24,21 @@ describe("pushed patches and prepends", () => {
     expect(snap.hasUnsavedChanges).toBe(true);
   });
 
+  it("keeps the user's value of a field the patch changes too, as a conflict", async () => {
+    const { registry, workspace } = await openDocument({ a: 1, b: 1, document_revision: 3 });
+    workspace.updateField("b", 2);
+    applyWorkspacePatch(
+      { workspaceId: "42", patch: { b: 7, document_revision: 4 }, dirty: false },
+      registry,
+    );
+    const snap = workspace.getSnapshot();
+    expect(snap.data).toEqual({ a: 1, b: 2, document_revision: 4 });
+    expect(snap.baseline).toEqual({ a: 1, b: 7, document_revision: 4 });
+    expect(snap.conflicts).toEqual([
+      { field: "b", mine: 2, theirs: 7, base: 1, by: "someone else" },
+    ]);
+  });
+
   it("applies a dirty patch as an unsaved edit", async () => {
     const { registry, workspace } = await openDocument({ a: 1 });
     applyWorkspacePatch({ workspaceId: 42, patch: { a: 5 }, dirty: true }, registry);

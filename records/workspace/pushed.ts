@@ -23,7 +23,8 @@ export interface PushedPrepend {
 /**
  * Applies the patch to the open workspace under the id, if any: dirty as a
  * local edit, otherwise as server truth (shown at once and not unsaved,
- * while other unsaved edits stay). Returns whether a workspace was found.
+ * while other unsaved edits stay, and a field the user changed too becomes
+ * a conflict). Returns whether a workspace was found.
  */
 export function applyWorkspacePatch(
   { workspaceId, patch, dirty }: PushedPatch,
@@ -32,7 +33,7 @@ export function applyWorkspacePatch(
   const handle = registry.get(String(workspaceId));
   if (!handle) return false;
   if (dirty) handle.patchData(patch);
-  else handle.updateData(patch);
+  else handle.mergeServerPatch(patch);
   return true;
 }
 

@@ -41,6 +41,11 @@ export interface WorkspaceRegistry {
    * again once all have run.
    */
   notifyPatch: (id: string | number, patch: DocRecord) => void;
+  /**
+   * Fetches every open record again and merges it under its unsaved edits
+   * (the realtime channel came back: pushes may have been missed).
+   */
+  catchUp: () => Promise<void>;
   /** Stops every workspace and drops every listener (the session ends). */
   dispose: () => void;
 }
@@ -149,6 +154,9 @@ export function createWorkspaceRegistry(options: WorkspaceRegistryOptions = {}):
         }
       }
       if (failure) throw failure.error;
+    },
+    async catchUp() {
+      await Promise.all([...entries.values()].map((entry) => entry.workspace.catchUp()));
     },
     dispose() {
       for (const [key, entry] of [...entries]) close(key, entry);

@@ -25,6 +25,12 @@ export interface WorkspaceHandle {
   getInitialData: () => DocRecord | null;
   /** Applies a change that is already the server's truth. */
   updateData: (partial: DocRecord, options?: UpdateDataOptions) => void;
+  /**
+   * Takes a change someone else saved (a pushed patch) as the new baseline
+   * under the unsaved edits: a field the user has also changed keeps the
+   * user's value and becomes a conflict to settle.
+   */
+  mergeServerPatch: (patch: DocRecord) => void;
   /** Applies a change as an unsaved local edit. */
   patchData: (patch: DocRecord) => void;
   /** Puts one value in front of a list field as an unsaved local edit. */

@@ -11,6 +11,7 @@ import {
   type GivenRecord,
   type Workspace,
   type WorkspaceOptions,
+  type WorkspaceConflict,
   type WorkspaceSnapshot,
 } from "./workspace.ts";
 import { useWorkspaceRegistry } from "./WorkspaceRegistryProvider.tsx";
@@ -29,9 +30,12 @@ export interface WorkspaceView {
   loading: boolean;
   saving: boolean;
   hasUnsavedChanges: boolean;
+  conflicts: readonly WorkspaceConflict[];
   setData: Workspace["setData"];
   updateField: Workspace["updateField"];
   save: Workspace["save"];
+  keepMine: Workspace["keepMine"];
+  takeTheirs: Workspace["takeTheirs"];
 }
 
 /** What a view shows until its workspace is in the registry. */
@@ -43,6 +47,7 @@ const WAITING: WorkspaceSnapshot = {
   saving: false,
   version: 0,
   hasUnsavedChanges: false,
+  conflicts: [],
 };
 const waiting = () => WAITING;
 const noSubscription = () => () => undefined;
@@ -93,9 +98,12 @@ export function useWorkspace(
     loading: snapshot.loading,
     saving: snapshot.saving,
     hasUnsavedChanges: snapshot.hasUnsavedChanges,
+    conflicts: snapshot.conflicts,
     setData: workspace?.setData ?? ignore,
     updateField: workspace?.updateField ?? ignore,
     save: workspace?.save ?? nothingToSave,
+    keepMine: workspace?.keepMine ?? ignore,
+    takeTheirs: workspace?.takeTheirs ?? ignore,
   };
 }
 

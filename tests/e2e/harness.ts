@@ -161,8 +161,12 @@ export interface DemoServer {
 
 // Starts the demo organisation server with a fresh data folder, on a free port
 // unless one is given; `args` adds server options (such as --updates DIR).
-export async function startDemoServer(options: { port?: number; args?: string[] } = {}): Promise<DemoServer> {
-  const dataDir = mkdtempSync(join(tmpdir(), "vantle-demo-"));
+// With `dataDir` it uses that folder and leaves it when closed, so a server
+// started again on the same port and folder is a restart of the same server.
+export async function startDemoServer(
+  options: { port?: number; args?: string[]; dataDir?: string } = {},
+): Promise<DemoServer> {
+  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), "vantle-demo-"));
   const port = String(options.port ?? 0);
   // One process (no npm or tsx wrapper in between), so stopping the child stops the server.
   const serverArgs = ["--import", "tsx", "src/main.ts", "--port", port, "--data", dataDir, ...(options.args ?? [])];
@@ -203,7 +207,7 @@ export async function startDemoServer(options: { port?: number; args?: string[] 
     },
     async close() {
       await stop(child);
-      rmSync(dataDir, { recursive: true, force: true });
+      if (options.dataDir === undefined) rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }

@@ -5,12 +5,15 @@ import { type App, signedInApp, type Stack, startStack } from "./harness";
 
 // Records opened without a free dock float over the lookup: the window shows
 // the record's title, moves by its header, minimises to the bottom bar and
-// comes back, survives a restart minimised, and clips into a dock.
+// comes back, survives a restart minimised, and clips into a dock. It opens
+// clear of the lookup's pager, and keeps the place it was moved to through
+// minimise, restore and the restart.
 describe("floating windows", () => {
   let stack: Stack;
   let app: App;
   let driver: WebDriver;
   let recordTitle = "";
+  let moved: { x: number; y: number; width: number; height: number } | undefined;
 
   beforeAll(async () => {
     stack = await startStack();
@@ -59,6 +62,14 @@ describe("floating windows", () => {
     recordTitle = winTitle;
     await find("[data-testid=floating-window] .win__body .sw-section-slot");
     expect(await win.findElements(By.css("[data-clip]"))).toHaveLength(0);
+    const box = await win.getRect();
+    const pager = await (await find(".lk-pager")).getRect();
+    const covers =
+      box.x < pager.x + pager.width &&
+      pager.x < box.x + box.width &&
+      box.y < pager.y + pager.height &&
+      pager.y < box.y + box.height;
+    expect(covers).toBe(false);
     await waitFor("the row marked open", async () =>
       ((await (await find("tr[data-id]")).getAttribute("class")) ?? "").includes("os-data-table__row--active"),
     );
@@ -78,6 +89,7 @@ describe("floating windows", () => {
     const after = await win.getRect();
     expect(after.x).toBe(before.x + 40);
     expect(after.y).toBe(60);
+    moved = after;
   });
 
   it("minimises to a restore button in the bottom bar and comes back", async () => {
@@ -90,6 +102,7 @@ describe("floating windows", () => {
     await restore.click();
     await waitFor("the window back", async () => (await windowCount()) === 1);
     expect(await all(".bar__restore")).toHaveLength(0);
+    expect(await (await find("[data-testid=floating-window]")).getRect()).toEqual(moved);
   });
 
   it("comes back minimised after a restart and clips into the dock", async () => {
@@ -97,6 +110,7 @@ describe("floating windows", () => {
     expect(await windowCount()).toBe(0);
     await (await find(".bar__restore")).click();
     const win = await find("[data-testid=floating-window]");
+    expect(await win.getRect()).toEqual(moved);
     const clip = await win.findElement(By.css("[data-clip=left]"));
     expect(await textOf(clip)).toBe("clip to dock");
     await clickAt(clip);
