@@ -4,6 +4,7 @@
 // states, and the filter overlay.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import type { HitDoc } from "../config/types.ts";
 import { useWorkSpaceActions, useWorkSpaceState } from "../placement/WorkSpaceProvider.tsx";
@@ -28,7 +29,9 @@ export interface LookupTableProps {
  * The size of the scrolling pane behind the returned ref, followed as it
  * changes, and its scroll position rounded to the row window's steps; the
  * size is null until measured. Measured before the first paint, so rows are
- * drawn once with the right columns.
+ * drawn once with the right columns. A scroll that reaches a new step
+ * renders the window at once, inside the scroll event, so the frame that
+ * shows the new position shows its rows too.
  */
 export function usePaneMetrics<E extends HTMLElement>(rowHeight: number) {
   const [width, setWidth] = useState<number | null>(null);
@@ -38,18 +41,39 @@ export function usePaneMetrics<E extends HTMLElement>(rowHeight: number) {
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
+    let measuredHeight: number | null = null;
+    let shownAnchor = -1;
     const measure = () => {
       const box = element.getBoundingClientRect();
+      measuredHeight = box.height > 0 ? Math.round(box.height) : null;
       setWidth(box.width > 0 ? Math.round(box.width) : null);
-      setHeight(box.height > 0 ? Math.round(box.height) : null);
+      setHeight(measuredHeight);
+    };
+    const follow = (render: (update: () => void) => void) => {
+      const next = windowAnchor(element.scrollTop, measuredHeight, rowHeight);
+      if (next === shownAnchor) return;
+      shownAnchor = next;
+      render(() => {
+        setAnchor(next);
+      });
     };
     const onScroll = () => {
-      setAnchor(windowAnchor(element.scrollTop, rowHeight));
+      follow(flushSync);
     };
     measure();
-    onScroll();
+    follow((update) => {
+      update();
+    });
     element.addEventListener("scroll", onScroll, { passive: true });
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    const observer =
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver(() => {
+            measure();
+            follow((update) => {
+              update();
+            });
+          });
     observer?.observe(element);
     return () => {
       element.removeEventListener("scroll", onScroll);
