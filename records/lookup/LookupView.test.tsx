@@ -197,6 +197,24 @@ describe("LookupTable", () => {
     expect($$("tbody tr.lk-spacer")).toHaveLength(1);
   });
 
+  it("moves the rows within the scroll event, then widens the overscan", async () => {
+    await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />, { rows: rowsOf(1000) });
+    const pane = $(".tile-left__body");
+    if (!pane) throw new Error("no pane");
+    pane.scrollTop = 29 * 500;
+    pane.dispatchEvent(new Event("scroll"));
+    // No act(): the rows in view are there when the event returns.
+    const near = $$("tbody tr[data-id]").map((tr) => tr.dataset.id);
+    expect(near).toContain("r500");
+    expect(near).not.toContain("r0");
+    await act(async () => {
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    const wide = $$("tbody tr[data-id]");
+    expect(wide.length).toBeGreaterThan(near.length);
+    expect(wide.length).toBeLessThan(150);
+  });
+
   it("marks locked rows with a lock from the live marks", async () => {
     const { config } = await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />);
     act(() => {

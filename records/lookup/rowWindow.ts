@@ -8,6 +8,8 @@
 export const WINDOW_THRESHOLD = 100;
 /** Fewest rows drawn above and below the visible ones. */
 export const MIN_OVERSCAN_ROWS = 15;
+/** Rows drawn above and below the visible ones in the frame of a fast scroll, before the full overscan follows. */
+export const NEAR_OVERSCAN_ROWS = 3;
 /** Row height used until a drawn row has been measured. */
 export const ESTIMATED_ROW_HEIGHT = 29;
 /** Viewport height assumed until the pane has been measured. */
@@ -29,19 +31,19 @@ export function overscanRows(viewportHeight: number | null, rowHeight: number): 
 }
 
 /**
- * The rows to draw for a scroll position (or a window anchor, which is one).
- * Before the viewport is measured (height null), a window of a typical
- * height is drawn.
+ * The rows to draw for a scroll position (or a window anchor, which is one),
+ * with `overscan` rows beyond each edge (a screenful by default). Before the
+ * viewport is measured (height null), a window of a typical height is drawn.
  */
 export function rowWindow(
   count: number,
   scrollTop: number,
   viewportHeight: number | null,
   rowHeight: number,
+  overscan: number = overscanRows(viewportHeight, rowHeight),
 ): RowWindow {
   if (count <= WINDOW_THRESHOLD) return { start: 0, end: count, before: 0, after: 0 };
   const height = viewportHeight ?? UNMEASURED_HEIGHT;
-  const overscan = overscanRows(viewportHeight, rowHeight);
   const first = Math.floor(Math.max(0, scrollTop) / rowHeight);
   const start = Math.max(0, Math.min(count, first - overscan));
   const end = Math.min(count, first + Math.ceil(height / rowHeight) + overscan);
