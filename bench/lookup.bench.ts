@@ -1,10 +1,10 @@
-// A lookup page of 1,000 rows: the lookup table (React, with the session
-// configuration and window placement behind it) against a table built by
-// hand with the DOM in the same page, each timed from the page's answer
-// until the browser has laid the rows out; and a pushed change of one row,
-// redrawn by the lookup table against the same row redone by hand. Runs in
-// the real web view of the vantle executable, on a page built from
-// bench/lookup/ and served from loopback.
+// The lookup table against TanStack Table + TanStack Virtual drawing the
+// same columns, cells and classes in the same page, interleaved run by run:
+// the first rows of a page of 1,000 and of 100,000 rows (from the page's
+// answer until laid out), and scrolling those pages 2,000 px a frame
+// (frames that show no row, frames with a gap, and frame times). Runs in the
+// real web view of the vantle executable, on a page built from bench/lookup/
+// and served from loopback.
 //
 //   npx vitest run --config bench/vitest.config.ts lookup
 import { createReadStream, mkdtempSync, rmSync, statSync } from "node:fs";
@@ -26,7 +26,24 @@ const TYPES: Record<string, string> = {
   ".woff2": "font/woff2",
 };
 
-it("a lookup page of 1,000 rows against a hand-built DOM table", async () => {
+const SIZES = [1000, 100_000];
+const SCROLL_FRAMES = 60;
+const SCROLL_STEP = 2000;
+
+interface ScrollSample {
+  blank: number;
+  gaps: number;
+  frames: number[];
+}
+
+function percentile(values: number[], part: number): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * part))] ?? NaN;
+}
+
+const count = (n: number) => n.toLocaleString("en-US");
+
+it("the lookup table against TanStack Table + Virtual: first rows and scrolling", async () => {
   const outDir = mkdtempSync(join(tmpdir(), "vantle-bench-lookup-"));
   await build({
     configFile: false,
@@ -56,43 +73,72 @@ it("a lookup page of 1,000 rows against a hand-built DOM table", async () => {
     const { driver } = app;
     await driver.get(url);
     await driver.wait(() => driver.executeScript("return Boolean(window.__lookupBench)"), 20000);
-    const page = (kind: "lookup" | "hand") =>
-      driver.executeAsyncScript<number>(
-        `const [kind, done] = arguments; window.__lookupBench.page(kind).then(done, (e) => done(String(e)));`,
+    type Kind = "lookup" | "peer";
+    const kinds: Kind[] = ["lookup", "peer"];
+    const page = async (kind: Kind, rows: number) => {
+      const ms = await driver.executeAsyncScript<number | string>(
+        `const [kind, rows, done] = arguments;
+         window.__lookupBench.page(kind, rows).then(done, (e) => done(String(e)));`,
         kind,
+        rows,
       );
-    const refresh = (kind: "lookup" | "hand", samples: number) =>
-      driver.executeAsyncScript<number[]>(
-        `const [kind, samples, done] = arguments;
-         window.__lookupBench.refresh(kind, samples).then(done, (e) => done(String(e)));`,
+      if (typeof ms !== "number") throw new Error(`${kind} page: ${ms}`);
+      const drawn = await driver.executeScript<number>("return window.__lookupBench.drawnRows()");
+      return { ms, drawn };
+    };
+    const scroll = async (kind: Kind, rows: number) => {
+      const sample = await driver.executeAsyncScript<ScrollSample | string>(
+        `const [kind, rows, frames, step, done] = arguments;
+         window.__lookupBench.scroll(kind, rows, frames, step).then(done, (e) => done(String(e)));`,
         kind,
-        samples,
+        rows,
+        SCROLL_FRAMES,
+        SCROLL_STEP,
       );
+      if (typeof sample === "string") throw new Error(`${kind} scroll: ${sample}`);
+      return sample;
+    };
 
-    const times = { lookup: [] as number[], hand: [] as number[] };
-    for (let run = 0; run <= RUNS; run++) {
-      for (const kind of ["lookup", "hand"] as const) {
-        const ms = await page(kind);
-        if (typeof ms !== "number") throw new Error(`${kind}: ${String(ms)}`);
-        if (run > 0) times[kind].push(ms); // the first round warms both
+    const table: string[][] = [["", "lookup table", "TanStack Table + Virtual", "ratio"]];
+    for (const rows of SIZES) {
+      const times: Record<Kind, number[]> = { lookup: [], peer: [] };
+      const drawn: Record<Kind, number> = { lookup: 0, peer: 0 };
+      const scrolled: Record<Kind, ScrollSample> = {
+        lookup: { blank: 0, gaps: 0, frames: [] },
+        peer: { blank: 0, gaps: 0, frames: [] },
+      };
+      for (let run = 0; run <= RUNS; run++) {
+        for (const kind of run % 2 ? kinds : [...kinds].reverse()) {
+          const first = await page(kind, rows);
+          const sample = await scroll(kind, rows);
+          if (run === 0) continue; // the first round warms both
+          times[kind].push(first.ms);
+          drawn[kind] = first.drawn;
+          scrolled[kind].blank += sample.blank;
+          scrolled[kind].gaps += sample.gaps;
+          scrolled[kind].frames.push(...sample.frames);
+        }
       }
+      const firstLookup = median(times.lookup);
+      const firstPeer = median(times.peer);
+      const frameLookup = median(scrolled.lookup.frames);
+      const framePeer = median(scrolled.peer.frames);
+      const p95Lookup = percentile(scrolled.lookup.frames, 0.95);
+      const p95Peer = percentile(scrolled.peer.frames, 0.95);
+      const sampled = SCROLL_FRAMES * RUNS;
+      table.push(
+        [`${count(rows)} rows: first rows laid out`, `${firstLookup.toFixed(1)} ms`, `${firstPeer.toFixed(1)} ms`, (firstLookup / firstPeer).toFixed(2) + "x"],
+        [`${count(rows)} rows: rows drawn`, String(drawn.lookup), String(drawn.peer), ""],
+        [`${count(rows)} rows: blank frames scrolling`, `${scrolled.lookup.blank} of ${sampled}`, `${scrolled.peer.blank} of ${sampled}`, `goal 0: ${scrolled.lookup.blank === 0 ? "met" : "NOT met"}`],
+        [`${count(rows)} rows: frames with a gap`, `${scrolled.lookup.gaps} of ${sampled}`, `${scrolled.peer.gaps} of ${sampled}`, ""],
+        [`${count(rows)} rows: frame time, median`, `${frameLookup.toFixed(1)} ms`, `${framePeer.toFixed(1)} ms`, verdict(frameLookup / framePeer, 1.0)],
+        [`${count(rows)} rows: frame time, 95th percentile`, `${p95Lookup.toFixed(1)} ms`, `${p95Peer.toFixed(1)} ms`, (p95Lookup / p95Peer).toFixed(2) + "x"],
+      );
     }
-    const refreshed = { lookup: await refresh("lookup", 20), hand: await refresh("hand", 20) };
-    for (const [kind, values] of Object.entries(refreshed)) {
-      if (!Array.isArray(values)) throw new Error(`refresh ${kind}: ${String(values)}`);
-    }
-
-    const drawn = await driver.executeScript<number>("return window.__lookupBench.drawnRows()");
-    const pageLookup = median(times.lookup);
-    const pageHand = median(times.hand);
-    const rowLookup = median(refreshed.lookup.slice(2));
-    const rowHand = median(refreshed.hand.slice(2));
-    printTable(`lookup page of 1,000 rows (median of ${RUNS} runs; row refresh median of 18)`, [
-      ["", "lookup table", "hand-built DOM", "ratio"],
-      ["page rendered and laid out", `${pageLookup.toFixed(1)} ms`, `${pageHand.toFixed(1)} ms`, verdict(pageLookup / pageHand, 1.5)],
-      ["rows drawn of 1,000", String(drawn), "1000", ""],
-      ["one pushed row", `${rowLookup.toFixed(2)} ms`, `${rowHand.toFixed(2)} ms`, (rowLookup / rowHand).toFixed(2) + "x"],
-    ]);
+    printTable(
+      `lookup table against TanStack Table + Virtual (first rows: median of ${RUNS} runs; scrolling ${SCROLL_STEP} px a frame, ${SCROLL_FRAMES} frames a run)`,
+      table,
+    );
   } finally {
     await app.close();
     await display.close();

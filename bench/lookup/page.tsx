@@ -1,28 +1,28 @@
 // The page of the lookup benchmark: the real lookup table (with the session
-// configuration and window placement it reads) and a table built by hand
-// with the same cells and classes, both drawn into the same page. Each
-// sample answers milliseconds from "the page of rows is here" until the
-// browser has laid the table out.
+// configuration and window placement it reads) and the same columns, cells
+// and classes drawn with TanStack Table and TanStack Virtual (spacer rows
+// above and below the virtual rows, the documented overscan of 5), both in
+// the same page. It measures the first rows of a page (from "the page of
+// rows is here" until laid out) and scrolling (blank frames and frame times).
 
+import { createColumnHelper, tableFeatures, useTable } from "@tanstack/react-table";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useMemo, useRef } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { SignInProvider } from "../../client/auth/SignInProvider.tsx";
-import { createSignInState } from "../../client/auth/signInState.ts";
-import { createShellBridge } from "../../client/shell-bridge/index.ts";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
-import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
 import type { HitDoc } from "../../records/config/types.ts";
-import { cellContent } from "../../records/lookup/cellRules.ts";
+import { cellContent, type CellContent } from "../../records/lookup/cellRules.ts";
 import { tableColumnsFor } from "../../records/lookup/columns.ts";
 import { LookupTable } from "../../records/lookup/LookupTable.tsx";
 import { createPlacementStore } from "../../records/placement/placementStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
+import { createWorkspaceRegistry } from "../../records/workspace/registry.ts";
 import "../../assets/style.css";
 import "../../records/lookup/lookup.css";
 
-const ROWS = 1000;
 const COLUMNS = [
   { table_column_type: "icon_lock" },
   { table_column_type: "icon_flag", tile_table_key: "document_flagged" },
@@ -43,9 +43,9 @@ const COLUMNS = [
 const STATUSES = ["active", "prospect", "closed"];
 const HOUR = 3_600_000;
 
-function makeRows(): HitDoc[] {
+function makeRows(count: number): HitDoc[] {
   const now = Date.now();
-  return Array.from({ length: ROWS }, (_, i) => ({
+  return Array.from({ length: count }, (_, i) => ({
     _id: `row${i}`,
     document_number: `SO-${10001 + i}`,
     document_title: `Record number ${i}`,
@@ -71,7 +71,7 @@ function answer(rows: HitDoc[]) {
   return Promise.resolve({
     lookupDoc: { _id: "L", lookup_section: "Bench", lookup_entity: "contact", lookup_page: 0 },
     tableColumns: COLUMNS,
-    results: { hits: rows, hits_pages: 40, hits_count: rows.length * 40 },
+    results: { hits: rows, hits_pages: 1, hits_count: rows.length },
   });
 }
 
@@ -107,19 +107,15 @@ function mountLookupTable(rows: HitDoc[]): Mounted {
   const root = createRoot(stage);
   flushSync(() => {
     root.render(
-      <SignInProvider state={createSignInState({ storage, reload: () => undefined })}>
-        <WorkSpaceProvider store={placement} bridge={createShellBridge()}>
-          <ToastProvider>
-            <ConfigProvider surface="vantle" storage={storage} store={config}>
-              <div className="tile-view tile-view--cap-0">
-                <div className="tile-view__data">
-                  <LookupTable onRowChosen={() => undefined} onNew={() => undefined} />
-                </div>
-              </div>
-            </ConfigProvider>
-          </ToastProvider>
-        </WorkSpaceProvider>
-      </SignInProvider>,
+      <WorkSpaceProvider store={placement} registry={createWorkspaceRegistry()}>
+        <ConfigProvider store={config}>
+          <div className="tile-view tile-view--cap-0">
+            <div className="tile-view__data">
+              <LookupTable onRowChosen={() => undefined} onNew={() => undefined} />
+            </div>
+          </div>
+        </ConfigProvider>
+      </WorkSpaceProvider>,
     );
   });
   return {
@@ -130,12 +126,12 @@ function mountLookupTable(rows: HitDoc[]): Mounted {
   };
 }
 
-/** How many rows the lookup table drew for the last page. */
+/** How many rows the last table drew. */
 let drawnRows = 0;
 
 /** The lookup table: from the page's answer until its rows are laid out. */
-async function lookupPage(): Promise<number> {
-  const rows = makeRows();
+async function lookupPage(count: number): Promise<number> {
+  const rows = makeRows(count);
   const mounted = mountLookupTable(rows);
   layout();
   const start = performance.now();
@@ -148,156 +144,248 @@ async function lookupPage(): Promise<number> {
   return ms;
 }
 
-function handCell(td: HTMLTableCellElement, column: (typeof COLUMNS)[number], row: HitDoc, now: number) {
-  const content = cellContent(column, row, {
-    locked: false,
-    flagged: undefined,
-    narrow: false,
-    now,
+function Content({ content }: { content: CellContent }) {
+  switch (content.kind) {
+    case "blank":
+      return null;
+    case "text":
+      return content.text;
+    case "tag":
+      return <span className={`os-tag ${content.className}`.trimEnd()}>{content.text}</span>;
+    default:
+      return (
+        <svg className="lk-icon" width="12" height="12" viewBox="0 0 16 16">
+          <path d="M4 2h9l-2 3.5L13 9H4z" />
+        </svg>
+      );
+  }
+}
+
+const features = tableFeatures({});
+const helper = createColumnHelper<typeof features, HitDoc>();
+
+/** The peer: TanStack Table's row model drawn through TanStack Virtual, as its guide shows. */
+function PeerTable({ rows, width }: { rows: HitDoc[]; width: number }) {
+  const visible = useMemo(() => tableColumnsFor(COLUMNS, width), [width]);
+  const columns = useMemo(() => {
+    const now = Date.now();
+    return visible.map((column) =>
+      helper.display({
+        id: column.id,
+        header: column.label,
+        cell: ({ row }) => (
+          <Content
+            content={cellContent(column.def, row.original, {
+              locked: false,
+              flagged: undefined,
+              narrow: false,
+              now,
+            })}
+          />
+        ),
+      }),
+    );
+  }, [visible]);
+  const table = useTable({ features, columns, data: rows, getRowId: (row) => row._id });
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const model = table.getRowModel().rows;
+  const virtualizer = useVirtualizer({
+    count: model.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => 29,
+    overscan: 5,
   });
-  let node: Node | null = null;
-  if (content.kind === "text") node = document.createTextNode(content.text);
-  else if (content.kind === "tag") {
-    const tag = document.createElement("span");
-    tag.className = `os-tag ${content.className}`.trimEnd();
-    tag.textContent = content.text;
-    node = tag;
-  } else if (content.kind === "flag" || content.kind === "lock" || content.kind === "dot") {
-    const icon = document.createElementNS("http://www.w3.org/2000/svg", "svg");
-    icon.setAttribute("class", "lk-icon");
-    icon.setAttribute("width", "12");
-    icon.setAttribute("height", "12");
-    icon.setAttribute("viewBox", "0 0 16 16");
-    const shape = document.createElementNS("http://www.w3.org/2000/svg", "path");
-    shape.setAttribute("d", "M4 2h9l-2 3.5L13 9H4z");
-    icon.append(shape);
-    node = icon;
-  }
-  return node;
+  const items = virtualizer.getVirtualItems();
+  const before = items[0]?.start ?? 0;
+  const after = virtualizer.getTotalSize() - (items[items.length - 1]?.end ?? 0);
+  return (
+    <div className="tile-left">
+      <div className="tile-left__header" />
+      <div className="tile-left__body" ref={scrollRef}>
+        <table className="ui-table os-data-table">
+          <thead>
+            {table.getHeaderGroups().map((group) => (
+              <tr key={group.id}>
+                {group.headers.map((header, index) => {
+                  const column = visible[index];
+                  return (
+                    <th
+                      key={header.id}
+                      className={column?.className || undefined}
+                      style={column?.headerWidth ? { width: column.headerWidth } : undefined}
+                    >
+                      <table.FlexRender header={header} />
+                    </th>
+                  );
+                })}
+              </tr>
+            ))}
+          </thead>
+          <tbody>
+            {before > 0 && (
+              <tr className="lk-spacer" style={{ height: before }}>
+                <td colSpan={visible.length} />
+              </tr>
+            )}
+            {items.map((item) => {
+              const row = model[item.index];
+              if (!row) return null;
+              return (
+                <tr
+                  key={row.id}
+                  className="os-data-table__row"
+                  data-id={row.id}
+                  onClick={() => undefined}
+                >
+                  {row.getAllCells().map((cell, index) => {
+                    const column = visible[index];
+                    if (column && column.className !== "") {
+                      return (
+                        <td key={cell.id} className={column.className}>
+                          <table.FlexRender cell={cell} />
+                        </td>
+                      );
+                    }
+                    return (
+                      <td key={cell.id}>
+                        <div className="lk-cell" style={{ maxWidth: column?.cellMaxWidth ?? 200 }}>
+                          <table.FlexRender cell={cell} />
+                        </div>
+                      </td>
+                    );
+                  })}
+                </tr>
+              );
+            })}
+            {after > 0 && (
+              <tr className="lk-spacer" style={{ height: after }}>
+                <td colSpan={visible.length} />
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
 }
 
-function handRow(row: HitDoc, columns: ReturnType<typeof tableColumnsFor>, now: number) {
-  const tr = document.createElement("tr");
-  tr.className = "os-data-table__row";
-  tr.dataset.id = row._id;
-  tr.addEventListener("click", () => undefined);
-  fillHandRow(tr, row, columns, now);
-  return tr;
+function mountPeer(rows: HitDoc[]): Mounted["unmount"] {
+  const root = createRoot(stage);
+  const width = Math.round(stage.getBoundingClientRect().width);
+  flushSync(() => {
+    root.render(
+      <div className="tile-view tile-view--cap-0">
+        <div className="tile-view__data">
+          <PeerTable rows={rows} width={width} />
+        </div>
+      </div>,
+    );
+  });
+  return () => {
+    root.unmount();
+  };
 }
 
-function fillHandRow(
-  tr: HTMLTableRowElement,
-  row: HitDoc,
-  columns: ReturnType<typeof tableColumnsFor>,
-  now: number,
-) {
-  tr.replaceChildren();
-  for (const column of columns) {
-    const td = document.createElement("td");
-    const node = handCell(td, column.def, row, now);
-    if (column.className !== "") {
-      td.className = column.className;
-      if (node) td.append(node);
-    } else {
-      const clip = document.createElement("div");
-      clip.className = "lk-cell";
-      clip.style.maxWidth = `${column.cellMaxWidth ?? 200}px`;
-      if (node) clip.append(node);
-      td.append(clip);
-    }
-    tr.append(td);
-  }
-}
-
-/** The same page built by hand with the DOM: from the page's answer until it is laid out. */
-async function handPage(): Promise<number> {
-  const shell = document.createElement("div");
-  shell.className = "tile-view tile-view--cap-0";
-  shell.innerHTML =
-    '<div class="tile-view__data"><div class="tile-left"><div class="tile-left__header"></div><div class="tile-left__body"></div></div></div>';
-  stage.append(shell);
-  const body = shell.querySelector(".tile-left__body") as HTMLDivElement;
+/** The peer: from the page's answer until its rows are laid out. */
+async function peerPage(count: number): Promise<number> {
+  const rows = makeRows(count);
   layout();
-  const rows = makeRows();
   const start = performance.now();
   const page = (await answer(rows)).results.hits;
-  const now = Date.now();
-  const columns = tableColumnsFor(COLUMNS, Math.round(body.getBoundingClientRect().width));
-  const table = document.createElement("table");
-  table.className = "ui-table os-data-table";
-  const headRow = table.createTHead().insertRow();
-  for (const column of columns) {
-    const th = document.createElement("th");
-    if (column.className) th.className = column.className;
-    if (column.headerWidth) th.style.width = column.headerWidth;
-    th.textContent = column.label;
-    headRow.append(th);
-  }
-  const tbody = table.createTBody();
-  for (const row of page) tbody.append(handRow(row, columns, now));
-  body.append(table);
+  const unmount = mountPeer(page);
+  await rowsDrawn();
   layout();
   const ms = performance.now() - start;
-  shell.remove();
+  drawnRows = stage.querySelectorAll("tbody tr[data-id]").length;
+  unmount();
   return ms;
 }
 
-/** A pushed change of one record: the lookup table's row, and the same row redone by hand. */
-async function refresh(kind: "lookup" | "hand", samples: number): Promise<number[]> {
-  const times: number[] = [];
-  if (kind === "lookup") {
-    const mounted = mountLookupTable(makeRows());
-    await mounted.config.setLookup({ lookup_section: "Bench", lookup_entity: "contact" });
-    await rowsDrawn();
-    for (let i = 0; i < samples; i++) {
-      layout();
-      const start = performance.now();
-      mounted.config.socketUpdateTableRow("contact", { _id: "row10", document_title: `Renamed ${i}` }, false);
-      await Promise.resolve();
-      const cell = stage.querySelector("tr[data-id=row10]");
-      if (!cell?.textContent.includes(`Renamed ${i}`)) await Promise.resolve();
-      layout();
-      times.push(performance.now() - start);
-    }
-    mounted.unmount();
-  } else {
-    await handPage(); // warms the same code
-    const shell = document.createElement("div");
-    shell.className = "tile-view tile-view--cap-0";
-    stage.append(shell);
-    const table = document.createElement("table");
-    table.className = "ui-table os-data-table";
-    shell.append(table);
-    const rows = makeRows();
-    const columns = tableColumnsFor(COLUMNS, 1200);
-    const tbody = table.createTBody();
-    const now = Date.now();
-    for (const row of rows) tbody.append(handRow(row, columns, now));
-    for (let i = 0; i < samples; i++) {
-      layout();
-      const start = performance.now();
-      const tr = tbody.querySelector<HTMLTableRowElement>("tr[data-id=row10]");
-      if (tr) fillHandRow(tr, { ...rows[10], document_title: `Renamed ${i}` } as HitDoc, columns, Date.now());
-      layout();
-      times.push(performance.now() - start);
-    }
-    shell.remove();
-  }
-  return times;
+export interface ScrollSample {
+  /** Frames where no row was under any of the sampled points. */
+  blank: number;
+  /** Frames where some sampled point showed no row. */
+  gaps: number;
+  /** Milliseconds between consecutive frames. */
+  frames: number[];
 }
+
+/**
+ * Scrolls the pane by `step` px a frame, down to the end and back, for
+ * `count` frames. The scroll position moves in a task between frames, as
+ * wheel input does; each frame is sampled in its animation-frame callback,
+ * after the frame's scroll events and before its paint: what that frame
+ * shows under three points of the pane.
+ */
+function scrollFrames(pane: HTMLElement, count: number, step: number): Promise<ScrollSample> {
+  const box = pane.getBoundingClientRect();
+  const x = box.left + 40;
+  const ys = [0.35, 0.6, 0.9].map((part) => box.top + box.height * part);
+  const rowAt = (y: number) => document.elementFromPoint(x, y)?.closest("tr[data-id]") != null;
+  const sample: ScrollSample = { blank: 0, gaps: 0, frames: [] };
+  let direction = 1;
+  let last = -1;
+  return new Promise((done) => {
+    const tick = (time: number) => {
+      if (last >= 0) {
+        sample.frames.push(time - last);
+        const shown = ys.filter(rowAt).length;
+        if (shown === 0) sample.blank++;
+        if (shown < ys.length) sample.gaps++;
+      }
+      last = time;
+      if (sample.frames.length >= count) {
+        done(sample);
+        return;
+      }
+      requestAnimationFrame(tick);
+      setTimeout(() => {
+        const end = pane.scrollHeight - pane.clientHeight;
+        let next = pane.scrollTop + direction * step;
+        if (next >= end || next <= 0) {
+          direction = -direction;
+          next = Math.max(0, Math.min(end, next));
+        }
+        pane.scrollTop = next;
+      }, 0);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+
+async function scroll(kind: Kind, count: number, frames: number, step: number): Promise<ScrollSample> {
+  const rows = makeRows(count);
+  let unmount: () => void;
+  if (kind === "lookup") {
+    const mounted = mountLookupTable(rows);
+    await mounted.config.setLookup({ lookup_section: "Bench", lookup_entity: "contact" });
+    unmount = mounted.unmount;
+  } else {
+    unmount = mountPeer(rows);
+  }
+  await rowsDrawn();
+  const pane = stage.querySelector<HTMLElement>(".tile-left__body");
+  if (!pane) throw new Error("no scrolling pane");
+  await new Promise((settled) => requestAnimationFrame(settled));
+  const sample = await scrollFrames(pane, frames, step);
+  unmount();
+  return sample;
+}
+
+type Kind = "lookup" | "peer";
 
 declare global {
   interface Window {
     __lookupBench?: {
-      page: (kind: "lookup" | "hand") => Promise<number>;
+      page: (kind: Kind, count: number) => Promise<number>;
       drawnRows: () => number;
-      refresh: (kind: "lookup" | "hand", samples: number) => Promise<number[]>;
+      scroll: (kind: Kind, count: number, frames: number, step: number) => Promise<ScrollSample>;
     };
   }
 }
 
 window.__lookupBench = {
-  page: (kind) => (kind === "lookup" ? lookupPage() : handPage()),
+  page: (kind, count) => (kind === "lookup" ? lookupPage(count) : peerPage(count)),
   drawnRows: () => drawnRows,
-  refresh,
+  scroll,
 };

@@ -45,9 +45,28 @@ function answering(answers: Record<string, Answerer | Error | object>) {
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** A frame scheduler the test runs by hand. */
+function manualFrames() {
+  const waiting: (() => void)[] = [];
+  return {
+    nextFrame: (callback: () => void) => {
+      waiting.push(callback);
+    },
+    pending: () => waiting.length,
+    run: () => {
+      for (const callback of waiting.splice(0)) callback();
+    },
+  };
+}
+
 function store(postFetch: PostFetch) {
   const log = vi.fn();
-  return { config: createConfigStore({ postFetch, log }), log };
+  const frames = manualFrames();
+  return {
+    config: createConfigStore({ postFetch, log, nextFrame: frames.nextFrame }),
+    log,
+    frames,
+  };
 }
 
 const rows = (...ids: string[]): HitDoc[] => ids.map((id) => ({ _id: id, title: id }));
@@ -68,12 +87,12 @@ function lookupAnswer(lookupDoc: LookupDoc, hits: HitDoc[] | null, hitsPages = 1
 /** A store already showing `lookup` with `pages` pages and the given rows. */
 async function showing(lookup: LookupDoc, pages: number, hits: HitDoc[] = rows("a", "b")) {
   const script = scriptedFetch();
-  const { config, log } = store(script.postFetch);
+  const { config, log, frames } = store(script.postFetch);
   const loaded = config.setLookup(lookup);
   at(script.calls, 0).resolve(lookupAnswer(lookup, hits, pages));
   await loaded;
   script.calls.length = 0;
-  return { config, log, calls: script.calls };
+  return { config, log, calls: script.calls, frames };
 }
 
 describe("lookup loading", () => {
@@ -483,8 +502,9 @@ describe("socketUpdateTableRow", () => {
       rows("a", "b"),
     ],
   ])("%s", async (_case, lookup, entity, isNew, requests, expectedRows) => {
-    const { config, calls } = await showing(lookup, 3);
+    const { config, calls, frames } = await showing(lookup, 3);
     config.socketUpdateTableRow(entity, { _id: "a", title: "A2" }, isNew);
+    frames.run();
     expect(calls.map((call) => call.path)).toEqual(requests);
     // Rows stay visible and no loading state shows until the new page comes.
     expect(config.getState()).toMatchObject({ hitDocs: expectedRows, loadingMain: false });
@@ -499,11 +519,42 @@ describe("socketUpdateTableRow", () => {
     await flush();
     expect(config.getState().hitDocs).toEqual(rows("n", "a", "b"));
   });
+
+  it("applies the pushes of one frame in one update, replacing only the rows they name", async () => {
+    const { config, frames } = await showing({ lookup_entity: "order" }, 1, rows("a", "b", "c"));
+    const before = config.getState().hitDocs;
+    const listener = vi.fn();
+    config.subscribe(listener);
+    config.socketUpdateTableRow("order", { _id: "a", title: "A2", total: 1 }, false);
+    config.socketUpdateTableRow("order", { _id: "z", title: "not on the page" }, false);
+    config.socketUpdateTableRow("order", { _id: "c", title: "C2" }, false);
+    config.socketUpdateTableRow("order", { _id: "a", title: "A3" }, false);
+    expect(frames.pending()).toBe(1);
+    expect(config.getState().hitDocs).toBe(before);
+    expect(listener).not.toHaveBeenCalled();
+
+    frames.run();
+    const after = config.getState().hitDocs;
+    expect(listener).toHaveBeenCalledTimes(1);
+    expect(after).toEqual([
+      { _id: "a", title: "A3", total: 1 },
+      before[1],
+      { _id: "c", title: "C2" },
+    ]);
+    expect(after[1]).toBe(before[1]);
+
+    // The next push asks for a new frame; one naming no row on the page changes nothing.
+    config.socketUpdateTableRow("order", { _id: "z", title: "still not" }, false);
+    expect(frames.pending()).toBe(1);
+    frames.run();
+    expect(config.getState().hitDocs).toBe(after);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe("counters and live marks", () => {
   it("rebuilds the flagged set from the rows and merges pushed changes in between", async () => {
-    const { config, calls } = await showing({ lookup_entity: "order" }, 1, [
+    const { config, calls, frames } = await showing({ lookup_entity: "order" }, 1, [
       { _id: "a", document_flagged: true },
       { _id: "b" },
     ]);
@@ -512,6 +563,7 @@ describe("counters and live marks", () => {
     expect(config.getState().flaggedDocs).toEqual({ a: true, z: true });
 
     config.socketUpdateTableRow("order", { _id: "b", document_flagged: true }, false);
+    frames.run();
     expect(config.getState().flaggedDocs).toEqual({ a: true, b: true });
     expect(calls).toEqual([]);
   });

@@ -3,6 +3,10 @@
 // operations that change them. No React here: a snapshot, a set of
 // listeners, and operations that post through the injected request function.
 //
+// Pushed row changes are gathered and applied once per display frame: a
+// burst of pushes costs one copy of the page and one render, and rows the
+// pushes did not name keep their identity, so their views skip rendering.
+//
 // Lookup loads are the only ordered requests: each takes the next sequence
 // number, and an answer whose number is no longer the latest changes nothing,
 // so the last started load wins whatever order the answers arrive in. Every
@@ -16,7 +20,7 @@ import {
   chooseViewStyle,
   flaggedFromRows,
   lookupPage,
-  mergeTableRow,
+  mergeTableRows,
   menuStateOf,
   pageInputText,
   pagingTarget,
@@ -27,9 +31,14 @@ import type { ConfigState, FilterDoc, FlaggedDocs, LockedDocs, LookupDoc } from 
 /** Where failures are written: the web view's console. */
 export type DiagnosticLog = (prefix: string, error: unknown) => void;
 
+/** Runs a callback once, before the next display frame is painted. */
+export type FrameScheduler = (callback: () => void) => void;
+
 export interface ConfigStoreDeps {
   postFetch: PostFetch;
   log?: DiagnosticLog;
+  /** When gathered row pushes are applied; the next animation frame by default. */
+  nextFrame?: FrameScheduler;
 }
 
 export const DEFAULT_TIME_ZONE = "America/Chicago";
@@ -87,14 +96,44 @@ export function initialConfigState(): ConfigState {
   };
 }
 
+/**
+ * The next animation frame, with a timer behind it: a hidden window gets no
+ * frames, and its page must still follow the pushes.
+ */
+export const animationFrame: FrameScheduler = (callback) => {
+  let ran = false;
+  const run = () => {
+    if (ran) return;
+    ran = true;
+    clearTimeout(timer);
+    callback();
+  };
+  const timer = setTimeout(run, 100);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(run);
+};
+
 const consoleLog: DiagnosticLog = (prefix, error) => {
   console.error(prefix, error);
 };
 
-export function createConfigStore({ postFetch, log = consoleLog }: ConfigStoreDeps): ConfigStore {
+export function createConfigStore({
+  postFetch,
+  log = consoleLog,
+  nextFrame = animationFrame,
+}: ConfigStoreDeps): ConfigStore {
   let state = initialConfigState();
   let loadSequence = 0;
   const listeners = new Set<() => void>();
+  /** Row changes pushed since the last frame, merged per record id. */
+  let pendingRows: Map<string, JsonObject> | null = null;
+
+  function applyPendingRows() {
+    const changes = pendingRows;
+    pendingRows = null;
+    if (changes === null) return;
+    const rows = mergeTableRows(state.hitDocs, changes);
+    if (rows !== state.hitDocs) set({ hitDocs: rows });
+  }
 
   /**
    * Applies a change and keeps the derived values in step: the menu state
@@ -255,8 +294,14 @@ export function createConfigStore({ postFetch, log = consoleLog }: ConfigStoreDe
         return;
       }
       if (dataDoc === null) return;
-      const rows = mergeTableRow(state.hitDocs, dataDoc);
-      if (rows !== state.hitDocs) set({ hitDocs: rows });
+      const id = dataDoc._id;
+      if (typeof id !== "string") return;
+      if (pendingRows === null) {
+        pendingRows = new Map();
+        nextFrame(applyPendingRows);
+      }
+      const earlier = pendingRows.get(id);
+      pendingRows.set(id, earlier === undefined ? dataDoc : { ...earlier, ...dataDoc });
     },
 
     setCurrentPageInput(text) {

@@ -5,7 +5,7 @@ import {
   flaggedFromRows,
   menuStateOf,
   mergeFlaggedDocs,
-  mergeTableRow,
+  mergeTableRows,
   pagingTarget,
   typedPage,
   withoutCardView,
@@ -74,24 +74,35 @@ describe("chooseViewStyle", () => {
   });
 });
 
-describe("mergeTableRow", () => {
+describe("mergeTableRows", () => {
   const rows: HitDoc[] = [
     { _id: "a", title: "A", total: 1 },
     { _id: "b", title: "B", total: 2 },
+    { _id: "c", title: "C", total: 3 },
   ];
+  const changes = (...docs: Record<string, unknown>[]) =>
+    new Map(docs.map((doc) => [String(doc._id), doc]));
 
-  it("merges into the row of the same id, keeping fields the change lacks", () => {
-    const merged = mergeTableRow(rows, { _id: "b", total: 5, status: "done" });
-    expect(merged).toEqual([rows[0], { _id: "b", title: "B", total: 5, status: "done" }]);
-    expect(merged[0]).toBe(rows[0]);
-    expect(rows[1]).toEqual({ _id: "b", title: "B", total: 2 });
+  it("merges into the rows of the same ids, keeping fields the changes lack and untouched rows", () => {
+    const merged = mergeTableRows(
+      rows,
+      changes({ _id: "c", total: 9 }, { _id: "a", total: 5, status: "done" }),
+    );
+    expect(merged).toEqual([
+      { _id: "a", title: "A", total: 5, status: "done" },
+      rows[1],
+      { _id: "c", title: "C", total: 9 },
+    ]);
+    expect(merged).not.toBe(rows);
+    expect(merged[1]).toBe(rows[1]);
+    expect(rows[0]).toEqual({ _id: "a", title: "A", total: 1 });
   });
 
-  it.each<[string, Record<string, unknown>]>([
-    ["a record not on the page", { _id: "z", total: 9 }],
-    ["a record without an id", { total: 9 }],
+  it.each<[string, Map<string, Record<string, unknown>>]>([
+    ["a record not on the page", changes({ _id: "z", total: 9 })],
+    ["no change at all", changes()],
   ])("leaves the page itself for %s", (_case, change) => {
-    expect(mergeTableRow(rows, change)).toBe(rows);
+    expect(mergeTableRows(rows, change)).toBe(rows);
   });
 });
 

@@ -81,18 +81,27 @@ export function chooseViewStyle(lookup: LookupDoc, types: readonly ViewType[]): 
 }
 
 /**
- * The page with `dataDoc`'s fields merged into the row of the same `_id`
- * (the row keeps fields `dataDoc` lacks). Returns `rows` itself when no row
- * matches, so callers can tell that nothing changed.
+ * Changes of records merged into the rows of the same `_id`, in one copy of
+ * the page: a changed row keeps the fields its change lacks, and rows no
+ * change names are kept as they were (the same objects). Returns `rows`
+ * itself when no change names a row on the page, so callers can tell that
+ * nothing changed.
  */
-export function mergeTableRow(rows: HitDoc[], dataDoc: Record<string, unknown>): HitDoc[] {
-  const id = dataDoc._id;
-  if (id === undefined || id === null) return rows;
-  const index = rows.findIndex((row) => row._id === id);
-  if (index < 0) return rows;
-  const merged = rows.slice();
-  merged[index] = { ...rows[index], ...dataDoc } as HitDoc;
-  return merged;
+export function mergeTableRows(
+  rows: HitDoc[],
+  changes: ReadonlyMap<string, Record<string, unknown>>,
+): HitDoc[] {
+  let merged: HitDoc[] | null = null;
+  let left = changes.size;
+  for (let index = 0; index < rows.length && left > 0; index++) {
+    const row = rows[index] as HitDoc;
+    const change = changes.get(row._id);
+    if (change === undefined) continue;
+    merged ??= rows.slice();
+    merged[index] = { ...row, ...change };
+    left--;
+  }
+  return merged ?? rows;
 }
 
 /** The menu state for a menu document and the current lookup. */

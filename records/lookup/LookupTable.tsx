@@ -3,7 +3,16 @@
 // pane width, the pager with its typed page box, the loading and empty
 // states, and the filter overlay.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import {
+  startTransition,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
+import { flushSync } from "react-dom";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import type { HitDoc } from "../config/types.ts";
 import { useWorkSpaceActions, useWorkSpaceState } from "../placement/WorkSpaceProvider.tsx";
@@ -14,7 +23,7 @@ import { FilterOverlay } from "./FilterOverlay.tsx";
 import { activeFilterCount } from "./filterDraft.ts";
 import { ChevronIcon, MenuIcon, SearchIcon } from "./icons.tsx";
 import { LookupRow } from "./LookupRow.tsx";
-import { ESTIMATED_ROW_HEIGHT, rowWindow, windowAnchor } from "./rowWindow.ts";
+import { ESTIMATED_ROW_HEIGHT, NEAR_OVERSCAN_ROWS, rowWindow, windowAnchor } from "./rowWindow.ts";
 import { toolbarMenuEntries } from "./toolbarMenu.ts";
 
 export interface LookupTableProps {
@@ -24,39 +33,69 @@ export interface LookupTableProps {
   onRowRender?: (id: string) => void;
 }
 
+/** Where the row window stands: a scroll position, and whether it overscans by a screenful or just a few rows. */
+export interface WindowView {
+  top: number;
+  wide: boolean;
+}
+
 /**
  * The size of the scrolling pane behind the returned ref, followed as it
- * changes, and its scroll position rounded to the row window's steps; the
- * size is null until measured. Measured before the first paint, so rows are
- * drawn once with the right columns.
+ * changes, and the row window's place; the size is null until measured.
+ * Measured before the first paint, so rows are drawn once with the right
+ * columns. A scroll that reaches a new step of the window renders the rows
+ * in view (and a few more) at once, inside the scroll event, so the frame
+ * that shows the new position shows its rows; the screenful of overscan
+ * follows as a transition, which a next scroll may cut short.
  */
 export function usePaneMetrics<E extends HTMLElement>(rowHeight: number) {
   const [width, setWidth] = useState<number | null>(null);
   const [height, setHeight] = useState<number | null>(null);
-  const [anchor, setAnchor] = useState(0);
+  const [view, setView] = useState<WindowView>({ top: 0, wide: true });
   const ref = useRef<E>(null);
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
+    let measuredHeight: number | null = null;
+    let shownAnchor = -1;
     const measure = () => {
       const box = element.getBoundingClientRect();
+      measuredHeight = box.height > 0 ? Math.round(box.height) : null;
       setWidth(box.width > 0 ? Math.round(box.width) : null);
-      setHeight(box.height > 0 ? Math.round(box.height) : null);
+      setHeight(measuredHeight);
+    };
+    const follow = (now: boolean) => {
+      const anchor = windowAnchor(element.scrollTop, measuredHeight, rowHeight);
+      if (anchor === shownAnchor) return;
+      shownAnchor = anchor;
+      if (now) {
+        const top = element.scrollTop;
+        flushSync(() => {
+          setView({ top, wide: false });
+        });
+      }
+      startTransition(() => {
+        setView({ top: anchor, wide: true });
+      });
     };
     const onScroll = () => {
-      setAnchor(windowAnchor(element.scrollTop, rowHeight));
+      follow(true);
+    };
+    const onResize = () => {
+      measure();
+      follow(false);
     };
     measure();
-    onScroll();
+    follow(false);
     element.addEventListener("scroll", onScroll, { passive: true });
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onResize);
     observer?.observe(element);
     return () => {
       element.removeEventListener("scroll", onScroll);
       observer?.disconnect();
     };
   }, [rowHeight]);
-  return [{ width, height, anchor }, ref] as const;
+  return [{ width, height, view }, ref] as const;
 }
 
 /** The time, moved on once a minute while `ticking` (next-contact urgency follows it). */
@@ -109,7 +148,18 @@ export function LookupTable({ onRowChosen, onNew, onRowRender }: LookupTableProp
   const [pane, paneRef] = usePaneMetrics<HTMLDivElement>(rowHeight);
   const paneWidth = pane.width;
   const tbody = useRef<HTMLTableSectionElement>(null);
-  const shown = rowWindow(rows.length, pane.anchor, pane.height, rowHeight);
+  // A new page draws the rows in view first and its overscan right after.
+  const pageKey = `${rows.length}:${rows[0]?._id ?? ""}`;
+  const [widePage, setWidePage] = useState(pageKey);
+  useEffect(() => {
+    startTransition(() => {
+      setWidePage(pageKey);
+    });
+  }, [pageKey]);
+  const shown =
+    pane.view.wide && widePage === pageKey
+      ? rowWindow(rows.length, pane.view.top, pane.height, rowHeight)
+      : rowWindow(rows.length, pane.view.top, pane.height, rowHeight, NEAR_OVERSCAN_ROWS);
   // The window's spacers need the real row height; take it from a drawn row.
   useLayoutEffect(() => {
     const drawn = tbody.current?.querySelector("tr[data-id]");

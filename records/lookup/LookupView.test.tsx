@@ -99,6 +99,8 @@ beforeEach(() => {
 
 interface Setup {
   config: ConfigStore;
+  /** Applies the row pushes gathered for the next frame. */
+  runFrame: () => void;
   placement: PlacementStore;
   server: ReturnType<typeof fakeServer>;
   storage: ClientStorage;
@@ -116,7 +118,15 @@ async function setup(
     ...options.stored,
   });
   const storage = createClientStorage(() => backend);
-  const config = createConfigStore({ postFetch: server.postFetch, log: vi.fn() });
+  const frames: (() => void)[] = [];
+  const config = createConfigStore({
+    postFetch: server.postFetch,
+    log: vi.fn(),
+    nextFrame: (callback) => frames.push(callback),
+  });
+  const runFrame = () => {
+    for (const callback of frames.splice(0)) callback();
+  };
   const placement = createPlacementStore({ storage });
   await act(async () => {
     root.render(
@@ -128,7 +138,7 @@ async function setup(
     );
     await config.setLookup({ lookup_section: "Sales", lookup_entity: "order" });
   });
-  return { config, placement, server, storage };
+  return { config, runFrame, placement, server, storage };
 }
 
 const $ = (css: string) => container.querySelector<HTMLElement>(css);
@@ -159,18 +169,23 @@ describe("LookupTable", () => {
     expect($(".lk-pager")).toBeNull();
   });
 
-  it("re-renders only the row a pushed refresh changes", async () => {
+  it("re-renders only the rows the pushes of a frame change, once each", async () => {
     const rendered: string[] = [];
-    const { config } = await setup(
+    const { config, runFrame } = await setup(
       <LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} onRowRender={(id) => rendered.push(id)} />,
       { rows: rowsOf(50) },
     );
     rendered.length = 0;
     act(() => {
       config.socketUpdateTableRow("order", { _id: "r7", document_title: "Renamed" }, false);
+      config.socketUpdateTableRow("order", { _id: "r9", document_title: "Other" }, false);
+      config.socketUpdateTableRow("order", { _id: "r7", document_title: "Renamed again" }, false);
     });
-    expect(rendered).toEqual(["r7"]);
-    expect($("tr[data-id=r7]")?.textContent).toBe("Renamedopen");
+    expect(rendered).toEqual([]);
+    act(runFrame);
+    expect(rendered.sort()).toEqual(["r7", "r9"]);
+    expect($("tr[data-id=r7]")?.textContent).toBe("Renamed againopen");
+    expect($("tr[data-id=r9]")?.textContent).toBe("Otheropen");
   });
 
   it("draws a long page in a window of rows with spacers for the rest", async () => {
@@ -180,6 +195,24 @@ describe("LookupTable", () => {
     expect(drawn.length).toBeLessThan(100);
     expect(drawn[0]?.dataset.id).toBe("r0");
     expect($$("tbody tr.lk-spacer")).toHaveLength(1);
+  });
+
+  it("moves the rows within the scroll event, then widens the overscan", async () => {
+    await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />, { rows: rowsOf(1000) });
+    const pane = $(".tile-left__body");
+    if (!pane) throw new Error("no pane");
+    pane.scrollTop = 29 * 500;
+    pane.dispatchEvent(new Event("scroll"));
+    // No act(): the rows in view are there when the event returns.
+    const near = $$("tbody tr[data-id]").map((tr) => tr.dataset.id);
+    expect(near).toContain("r500");
+    expect(near).not.toContain("r0");
+    await act(async () => {
+      await new Promise((settled) => setTimeout(settled, 0));
+    });
+    const wide = $$("tbody tr[data-id]");
+    expect(wide.length).toBeGreaterThan(near.length);
+    expect(wide.length).toBeLessThan(150);
   });
 
   it("marks locked rows with a lock from the live marks", async () => {

@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type RunningServer } from "../server";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "../settings";
 import { startTestServer, type TestServer } from "../testing/harness";
-import { isLoopback } from "./testControl";
+import { isLoopback, MAX_TEST_PAYLOADS } from "./testControl";
 
 describe("isLoopback", () => {
   it.each([
@@ -85,6 +85,38 @@ describe("the test control endpoint", () => {
         const reply = await post({ event: "emitUserUpdate", payload }, token);
         expect(reply).toEqual({ status: 200, body: { delivered: 1 } });
         expect(await received).toEqual(payload);
+      } finally {
+        socket.close();
+      }
+    });
+
+    it("pushes a list of payloads in order, and refuses a list that is not one", async () => {
+      const token = await signIn(DEFAULT_DEMO_EMAIL);
+      const socket = connect(server.url, {
+        path: "/socket.io/",
+        transports: ["websocket"],
+        reconnection: false,
+        auth: { token },
+      });
+      try {
+        await socket.emitWithAck("join-user", {});
+        const payloads = Array.from({ length: 500 }, (_, n) => ({ n }));
+        const seen: unknown[] = [];
+        const all = new Promise<void>((resolve) => {
+          socket.on("emitBurst", (payload: unknown) => {
+            seen.push(payload);
+            if (seen.length === payloads.length) resolve();
+          });
+        });
+        expect(await post({ event: "emitBurst", payloads }, token)).toEqual({
+          status: 200,
+          body: { delivered: 1 },
+        });
+        await all;
+        expect(seen).toEqual(payloads);
+        for (const bad of [[], "x", Array.from({ length: MAX_TEST_PAYLOADS + 1 }, () => 0)]) {
+          expect((await post({ event: "emitBurst", payloads: bad }, token)).status).toBe(400);
+        }
       } finally {
         socket.close();
       }

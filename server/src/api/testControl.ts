@@ -6,6 +6,9 @@ import type { Route } from "../http/routes";
 /** Path of the test control endpoint; it exists only on a server started for tests. */
 export const TEST_EMIT_PATH = "api/testEmit";
 
+/** Most events one `api/testEmit` call pushes. */
+export const MAX_TEST_PAYLOADS = 20_000;
+
 /** True for 127.0.0.0/8 and ::1, also in their IPv4-mapped IPv6 form. */
 export function isLoopback(address: string | undefined): boolean {
   if (address === undefined) return false;
@@ -21,9 +24,11 @@ export function isLoopback(address: string | undefined): boolean {
  * from loopback, and only with a valid token; pushing to another user than
  * the caller, or to everyone, needs an admin.
  *
- * Body: { event, payload?, user_id? (default: the caller), to?: "user" | "all" }.
- * Answer: { delivered }: how many sockets were in the user's room (for `all`,
- * every connected socket counts as reached and `delivered` is -1).
+ * Body: { event, payload?, payloads?, user_id? (default: the caller), to?: "user" | "all" }.
+ * `payloads` (at most `MAX_TEST_PAYLOADS`) pushes the event once per entry,
+ * in order and back to back, as a burst of changes would come; it replaces
+ * `payload`. Answer: { delivered }: how many sockets were in the user's room
+ * (for `all`, every connected socket counts as reached and `delivered` is -1).
  */
 export const testEmitRoute: Route = {
   access: "signedIn",
@@ -40,11 +45,19 @@ export const testEmitRoute: Route = {
     if ((to === "all" || userId !== session.user.id) && session.user.role !== "admin") {
       throw HttpError.badRequest("Only an admin can push to other users");
     }
-    const payload = body.payload ?? {};
+    const payloads = body.payloads === undefined ? [body.payload ?? {}] : body.payloads;
+    if (!Array.isArray(payloads) || payloads.length === 0 || payloads.length > MAX_TEST_PAYLOADS) {
+      throw HttpError.badRequest(
+        `Field payloads must be a list of 1 to ${MAX_TEST_PAYLOADS} events`,
+      );
+    }
     if (to === "all") {
-      services.realtime.emitToAll(event, payload);
+      for (const payload of payloads) services.realtime.emitToAll(event, payload);
       return { delivered: -1 };
     }
-    return { delivered: await services.realtime.emitToUser(userId, event, payload) };
+    // Each call emits before it counts the room, so the burst leaves back to back.
+    const counts = payloads.map((payload) => services.realtime.emitToUser(userId, event, payload));
+    const delivered = await Promise.all(counts);
+    return { delivered: delivered[delivered.length - 1] ?? 0 };
   },
 };
