@@ -107,13 +107,13 @@ describe("signing in against the demo server", () => {
     expect(await hostTokens()).toEqual([]);
   });
 
-  it("gives a page of another origin neither the bridge nor the tokens", async () => {
+  it("never lets a page of another origin have the window, and so neither the bridge nor the tokens", async () => {
     const appPage = await driver.getCurrentUrl();
-    await driver.get(stack.server.url);
-    expect(await driver.executeScript(`return location.origin + " " + typeof window.__VANTLE__`)).toBe(
-      `${new URL(stack.server.url).origin} undefined`,
-    );
-    await driver.get(appPage);
+    // WebDriver's own navigation would wait for a load the host cancels; a script's goes the same way.
+    await driver.executeScript(`location.href = arguments[0]`, stack.server.url);
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    expect(await driver.getCurrentUrl()).toBe(appPage);
+    expect(await driver.executeScript(`return typeof window.__VANTLE__`)).toBe("object");
     await find("input[name=email]");
   });
 
