@@ -167,6 +167,18 @@ function checkValue(
       }
       return { type: "Point", coordinates: coords };
     }
+    case "texts": {
+      if (!Array.isArray(value) || !value.every((item) => typeof item === "string")) {
+        throw wrong("a list of texts");
+      }
+      const options = field.options;
+      if (options !== undefined) {
+        const unknown = value.find((item) => !options.includes(item));
+        if (unknown !== undefined) throw wrong(`values among ${options.join(", ")}`);
+      }
+      // The same text twice means it once.
+      return [...new Set(value as string[])];
+    }
     case "list":
       if (!Array.isArray(value)) throw wrong("a list");
       return value.map((row, index) => checkRow(name, index, row));

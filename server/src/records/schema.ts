@@ -10,16 +10,19 @@ import type { StoredRecord } from "../db/records";
  *   as `{ _id, document_title, document_number }` (what an autocomplete holds);
  * - `object`: a plain object (an address);
  * - `point`: a GeoJSON point;
- * - `list`: a list of row objects, each given an `_id` when it has none.
+ * - `list`: a list of row objects, each given an `_id` when it has none;
+ * - `texts`: a list of texts (tags, a multiple select's values), compared and
+ *   merged as one value.
  */
-export type EditKind = "text" | "number" | "boolean" | "date" | "ref" | "object" | "point" | "list";
+export type EditKind =
+  "text" | "number" | "boolean" | "date" | "ref" | "object" | "point" | "list" | "texts";
 
 export interface EditField {
   readonly kind: EditKind;
   readonly required?: boolean;
   /** Entity a `ref` points at. */
   readonly ref?: EntityName;
-  /** For `text`: the only values accepted (a select's options). */
+  /** For `text` and `texts`: the only values accepted (a select's options). */
   readonly options?: readonly string[];
 }
 
@@ -77,6 +80,18 @@ export const ORDER_STATUSES = [
   "cancelled",
 ] as const;
 export const STAFF_ROLES = ["admin", "manager", "staff"] as const;
+export const CONTACT_TAGS = ["billing", "site", "decision-maker", "technical"] as const;
+export const ORDER_TAGS = ["hvac", "plumbing", "electrical", "emergency"] as const;
+export const COMPANY_SERVICES = [
+  "hvac",
+  "plumbing",
+  "electrical",
+  "roofing",
+  "landscaping",
+  "cleaning",
+  "security",
+] as const;
+export const STAFF_SHIFTS = ["day", "evening", "night", "on_call"] as const;
 
 const COMMON: Record<string, EditField> = {
   inactive: { kind: "boolean" },
@@ -101,6 +116,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       company_email: text(),
       company_website: text(),
       company_notes: text(),
+      company_services: { kind: "texts", options: COMPANY_SERVICES },
       company_zone: { kind: "ref", ref: "zone" },
       company_account_manager: { kind: "ref", ref: "staff" },
     },
@@ -122,6 +138,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       contact_email: text(),
       contact_phone: text(),
       contact_notes: text(),
+      document_tags: { kind: "texts", options: CONTACT_TAGS },
       contact_next_contact: { kind: "date" },
       contact_company: { kind: "ref", ref: "company" },
     },
@@ -139,6 +156,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       location_address: { kind: "object" },
       location_loc: { kind: "point" },
       location_notes: text(),
+      location_photos: { kind: "texts" },
     },
     related: { location_orders: { entity: "order", field: "order_location" } },
     title: (r) => String(r.location_name ?? ""),
@@ -158,6 +176,8 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       order_lines: { kind: "list" },
       order_crew: { kind: "list" },
       order_notes: text(),
+      order_billing_contact: { kind: "ref", ref: "contact" },
+      document_tags: { kind: "texts", options: ORDER_TAGS },
       // Kept in step with the lines by the server; accepted so a client's
       // calculated total does not make a save fail.
       order_total: { kind: "number" },
@@ -204,6 +224,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       staff_position: text(),
       staff_zone: { kind: "ref", ref: "zone" },
       staff_active: { kind: "boolean" },
+      staff_shift: { kind: "text", options: STAFF_SHIFTS },
     },
     owned: ["staff_user"],
     related: { staff_orders: { entity: "order", field: "order_staff" } },
