@@ -67,21 +67,25 @@ const status = (value: unknown): string => {
   return STATUS_LABELS[raw] ?? raw;
 };
 
+const MONEY = new Intl.NumberFormat("en-US", {
+  minimumFractionDigits: 2,
+  maximumFractionDigits: 2,
+});
+const DAY = new Intl.DateTimeFormat("en-US", {
+  month: "short",
+  day: "numeric",
+  year: "numeric",
+  timeZone: "America/Chicago",
+});
+
 const money = (value: unknown): string =>
-  typeof value === "number" && Number.isFinite(value)
-    ? `$${value.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`
-    : "";
+  typeof value === "number" && Number.isFinite(value) ? `$${MONEY.format(value)}` : "";
 
 /** A date as "Mar 5, 2026", read in the organisation's zone. */
 const day = (value: unknown): string => {
   const ms = typeof value === "string" ? Date.parse(value) : NaN;
   if (Number.isNaN(ms)) return "";
-  return new Date(ms).toLocaleDateString("en-US", {
-    month: "short",
-    day: "numeric",
-    year: "numeric",
-    timeZone: "America/Chicago",
-  });
+  return DAY.format(new Date(ms));
 };
 
 /** The text the index keeps of `record` (an `entity`). */

@@ -1,3 +1,4 @@
+import type { Statement } from "better-sqlite3";
 import type { Db } from "../db/database";
 import { readMeta, writeMeta } from "../db/database";
 import { isEntityName, type EntityName } from "../db/entities";
@@ -25,10 +26,32 @@ const MARKERS = /[\u0001\u0002]/g;
  * committed or rolled back together.
  */
 export class SearchIndex {
+  private readonly statements: {
+    find: Statement;
+    deleteText: Statement;
+    deleteDoc: Statement;
+    insertDoc: Statement;
+    insertText: Statement;
+  };
+
   constructor(
     private readonly db: Db,
     private readonly refTitle: RefTitle,
-  ) {}
+  ) {
+    this.statements = {
+      find: db.prepare("SELECT seq FROM search_docs WHERE id = ?"),
+      deleteText: db.prepare("DELETE FROM search_text WHERE rowid = ?"),
+      deleteDoc: db.prepare("DELETE FROM search_docs WHERE seq = ?"),
+      insertDoc: db.prepare(
+        `INSERT INTO search_docs (id, entity, parent, number, tags, updated_at)
+         VALUES (?, ?, ?, ?, ?, ?)`,
+      ),
+      insertText: db.prepare(
+        `INSERT INTO search_text (rowid, title, number, sub_title, description, tags, notes)
+         VALUES (?, ?, ?, ?, ?, ?, ?)`,
+      ),
+    };
+  }
 
   /**
    * Brings `record`'s entry up to date: written when the record is saved and
@@ -72,42 +95,32 @@ export class SearchIndex {
   }
 
   private writeOne(entity: EntityName, record: StoredRecord): void {
-    const old = this.db.prepare("SELECT seq FROM search_docs WHERE id = ?").get(record._id) as
-      { seq: number } | undefined;
+    const { find, deleteText, deleteDoc, insertDoc, insertText } = this.statements;
+    const old = find.get(record._id) as { seq: number } | undefined;
     if (old !== undefined) {
-      this.db.prepare("DELETE FROM search_text WHERE rowid = ?").run(old.seq);
-      this.db.prepare("DELETE FROM search_docs WHERE seq = ?").run(old.seq);
+      deleteText.run(old.seq);
+      deleteDoc.run(old.seq);
     }
     if (!isSearchable(record)) return;
     const entry = searchEntry(entity, record, this.refTitle);
     const clean = (value: string) => value.replace(MARKERS, " ");
-    const { lastInsertRowid } = this.db
-      .prepare(
-        `INSERT INTO search_docs (id, entity, parent, number, tags, updated_at)
-         VALUES (?, ?, ?, ?, ?, ?)`,
-      )
-      .run(
-        record._id,
-        entity,
-        entry.parent,
-        entry.number,
-        JSON.stringify(entry.tags),
-        String(record.updated_at ?? record.created_at ?? ""),
-      );
-    this.db
-      .prepare(
-        `INSERT INTO search_text (rowid, title, number, sub_title, description, tags, notes)
-         VALUES (?, ?, ?, ?, ?, ?, ?)`,
-      )
-      .run(
-        lastInsertRowid,
-        clean(entry.title),
-        clean(entry.number),
-        clean(entry.subTitle),
-        clean(entry.description),
-        clean(entry.tags.join(", ")),
-        clean(entry.notes),
-      );
+    const { lastInsertRowid } = insertDoc.run(
+      record._id,
+      entity,
+      entry.parent,
+      entry.number,
+      JSON.stringify(entry.tags),
+      String(record.updated_at ?? record.created_at ?? ""),
+    );
+    insertText.run(
+      lastInsertRowid,
+      clean(entry.title),
+      clean(entry.number),
+      clean(entry.subTitle),
+      clean(entry.description),
+      clean(entry.tags.join(", ")),
+      clean(entry.notes),
+    );
   }
 
   private writeDependents(entity: EntityName, id: string): void {
