@@ -155,15 +155,32 @@ export function search(db: Db, query: SearchQuery): SearchHit[] {
 
   const expression = matchExpression(query.q);
   if (expression === null) return [];
-  const exact = query.q.trim();
-  const ranked = db
+  // An exact document number comes first; it always matches its own number
+  // column too, so it is found here by the number index and left out below.
+  const exact = db
     .prepare(
-      `SELECT d.seq FROM search_text AS t JOIN search_docs AS d ON d.seq = t.rowid
-        WHERE search_text MATCH ?${scope.sql}
-        ORDER BY (d.number = ? COLLATE NOCASE) DESC, bm25(search_text, ${WEIGHTS}), d.seq
-        LIMIT ?`,
+      `SELECT d.seq FROM search_docs AS d WHERE d.number = ? COLLATE NOCASE${scope.sql} LIMIT ?`,
     )
-    .all(expression, ...scope.params, exact, SEARCH_LIMIT) as { seq: number }[];
+    .all(query.q.trim(), ...scope.params, SEARCH_LIMIT) as { seq: number }[];
+  // Without a scope the FTS table is ranked alone, which spares a join per match.
+  const byRank = (
+    scope.sql === ""
+      ? db
+          .prepare(
+            `SELECT rowid AS seq FROM search_text WHERE search_text MATCH ?
+              ORDER BY bm25(search_text, ${WEIGHTS}), rowid LIMIT ?`,
+          )
+          .all(expression, SEARCH_LIMIT + exact.length)
+      : db
+          .prepare(
+            `SELECT d.seq FROM search_text AS t JOIN search_docs AS d ON d.seq = t.rowid
+              WHERE search_text MATCH ?${scope.sql}
+              ORDER BY bm25(search_text, ${WEIGHTS}), d.seq LIMIT ?`,
+          )
+          .all(expression, ...scope.params, SEARCH_LIMIT + exact.length)
+  ) as { seq: number }[];
+  const first = new Set(exact.map((e) => e.seq));
+  const ranked = [...exact, ...byRank.filter((r) => !first.has(r.seq))].slice(0, SEARCH_LIMIT);
   if (ranked.length === 0) return [];
 
   // Highlights only for the hits that are answered.
