@@ -23,6 +23,7 @@ import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
 import { serveUpdateFeed } from "./updates/feed";
+import { serveImage, setImageBase } from "./records/images";
 import { search } from "./search/search";
 import { SearchIndex } from "./search/searchIndex";
 
@@ -135,6 +136,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
     http.on("request", (req, res) => {
       if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
+      if (serveImage(req, res)) return;
       dispatcher(req, res);
     });
     http.on("clientError", (err, socket) => {
@@ -145,6 +147,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     });
 
     port = await listen(http, options.port);
+    setImageBase(ownUrl());
     const sweep = setInterval(
       () => {
         for (const tokenHash of tokens.removeExpired()) realtime.disconnectSession(tokenHash);

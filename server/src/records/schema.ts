@@ -41,6 +41,11 @@ export interface EntitySchema {
    * (the contacts of a company); they are never stored, and a save ignores them.
    */
   readonly related?: Readonly<Record<string, { entity: EntityName; field: string }>>;
+  /**
+   * Fields the server works out for every answer from other records (a
+   * zone trail, an order's site); never stored, and a save ignores them.
+   */
+  readonly derived?: readonly string[];
   /** The record's title, from its (stored) fields and the titles of its references. */
   title(record: StoredRecord, refTitle: (entity: EntityName, id: unknown) => string): string;
   /** Fields a new record starts with, before the caller's template. */
@@ -125,6 +130,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       company_locations: { entity: "location", field: "location_company" },
       company_orders: { entity: "order", field: "order_company" },
     },
+    derived: ["company_zone_trail"],
     title: (r) => String(r.company_name ?? ""),
     defaults: () => ({ company_status: "prospect" }),
   },
@@ -183,6 +189,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       order_total: { kind: "number" },
     },
     owned: ["order_number"],
+    derived: ["order_site"],
     computed: ["order_total"],
     rowComputed: { order_lines: ["line_amount"] },
     title: (r, refTitle) =>
@@ -209,6 +216,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       zone_children: { entity: "zone", field: "zone_parent" },
       zone_staff: { entity: "staff", field: "staff_zone" },
     },
+    derived: ["zone_trail"],
     title: (r) => String(r.zone_title ?? ""),
     defaults: () => ({}),
   },

@@ -16,6 +16,7 @@ import {
 import { createRandom, type Random } from "./random";
 import { COMPANY_SERVICES, CONTACT_TAGS, ORDER_TAGS, STAFF_SHIFTS } from "../records/schema";
 import { COMPANY_PLACES, COMPANY_TRADES, note } from "./words";
+import { SITE_PHOTO_COUNT } from "../records/images";
 
 /**
  * Every date in the data set is counted back from this moment: 30 November
@@ -518,8 +519,6 @@ function round(value: number, digits: number): number {
 const DISTRICT_SIDES = ["North", "South", "East", "West", "Central"] as const;
 /** Districts in all: with 3 regions and 12 towns, 40 zones. */
 const DISTRICT_COUNT = 25;
-/** Site photos the server serves under `images/`. */
-export const SITE_PHOTO_COUNT = 12;
 
 /**
  * Names and industries of `count` companies: the hand-named ones first, then
