@@ -258,3 +258,37 @@ describe("api/selectedDocument", () => {
     expect(reply.body.error).toContain(text);
   });
 });
+
+describe("the search index at start", () => {
+  it("indexes a database again when its index is missing or from another version", async () => {
+    const { mkdtemp } = await import("node:fs/promises");
+    const { tmpdir } = await import("node:os");
+    const path = await import("node:path");
+    const { openDatabase } = await import("../db/database");
+    const dir = await mkdtemp(path.join(tmpdir(), "vantle-search-stale-"));
+    const first = await startTestServer(dir, true);
+    const before = (
+      await first.post("api/searchMaster", { q: "harpeth" }, { token: await first.signIn() })
+    ).body.hits;
+    await first.close();
+
+    const db = openDatabase(dir);
+    db.exec(
+      "DELETE FROM search_docs; DELETE FROM search_text; DELETE FROM meta WHERE key = 'search_index_version';",
+    );
+    db.close();
+
+    const again = await startTestServer(dir);
+    try {
+      const reply = await again.post(
+        "api/searchMaster",
+        { q: "harpeth" },
+        { token: await again.signIn() },
+      );
+      expect(before.length).toBeGreaterThan(0);
+      expect(reply.body.hits).toEqual(before);
+    } finally {
+      await again.close();
+    }
+  });
+});
