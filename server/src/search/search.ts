@@ -128,8 +128,9 @@ interface TextRow {
 /**
  * Searches the index. REQUIRES: a query checked by `checkSearchQuery` (the
  * entity known, `parentId` only with an entity that has a parent field).
- * At most SEARCH_LIMIT hits: an exact document number first, then by bm25
- * with the column weights above; the newest records for an empty query or `*`.
+ * At most SEARCH_LIMIT hits: an exact document number first, then the
+ * records matched in their title or number, then the others, each group by
+ * bm25 with the column weights above; the newest records for an empty query or `*`.
  */
 export function search(db: Db, query: SearchQuery): SearchHit[] {
   const scope = scopeOf(query);
@@ -163,22 +164,36 @@ export function search(db: Db, query: SearchQuery): SearchHit[] {
     )
     .all(query.q.trim(), ...scope.params, SEARCH_LIMIT) as { seq: number }[];
   // Without a scope the FTS table is ranked alone, which spares a join per match.
-  const byRank = (
-    scope.sql === ""
+  const rank = (match: string, limit: number): { seq: number }[] =>
+    (scope.sql === ""
       ? db
           .prepare(
             `SELECT rowid AS seq FROM search_text WHERE search_text MATCH ?
               ORDER BY bm25(search_text, ${WEIGHTS}), rowid LIMIT ?`,
           )
-          .all(expression, SEARCH_LIMIT + exact.length)
+          .all(match, limit)
       : db
           .prepare(
             `SELECT d.seq FROM search_text AS t JOIN search_docs AS d ON d.seq = t.rowid
               WHERE search_text MATCH ?${scope.sql}
               ORDER BY bm25(search_text, ${WEIGHTS}), d.seq LIMIT ?`,
           )
-          .all(expression, ...scope.params, SEARCH_LIMIT + exact.length)
-  ) as { seq: number }[];
+          .all(match, ...scope.params, limit)) as { seq: number }[];
+  // Records matched in their title or number come before the others (the
+  // heaviest columns); when they fill the answer, the records matched only
+  // elsewhere are never ranked. A short prefix matches most records, and
+  // bm25 over all of them is what a search would spend its time on.
+  const limit = SEARCH_LIMIT + exact.length;
+  const named = rank(`{title number} : (${expression})`, limit);
+  const byRank =
+    named.length >= limit
+      ? named
+      : [
+          ...named,
+          ...rank(expression, limit + named.length).filter(
+            (r) => !named.some((n) => n.seq === r.seq),
+          ),
+        ];
   const first = new Set(exact.map((e) => e.seq));
   const ranked = [...exact, ...byRank.filter((r) => !first.has(r.seq))].slice(0, SEARCH_LIMIT);
   if (ranked.length === 0) return [];
