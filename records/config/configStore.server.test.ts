@@ -53,7 +53,7 @@ describe("the session configuration against the demo server", () => {
       entityMap: { order: "Orders" },
       menuState: { currentSection: "Sales", currentEntity: "order", currentSectionTitle: "Sales" },
       lookupDoc: { lookup_section: "Sales", lookup_entity: "order", lookup_page: 0 },
-      hitPages: 5,
+      hitPages: 100,
       currentPageInput: "1",
       currentViewStyle: "table_view",
       loadingMain: false,
@@ -73,11 +73,15 @@ describe("the session configuration against the demo server", () => {
     config.setCurrentPageInput("5");
     await config.navigateToPage();
     expect(state()).toMatchObject({ currentPageInput: "5", lookupDoc: { lookup_page: 4 } });
+
+    config.setCurrentPageInput("100");
+    await config.navigateToPage();
+    expect(state()).toMatchObject({ currentPageInput: "100", lookupDoc: { lookup_page: 99 } });
     expect(await sending(() => config.paging(1))).toEqual([]);
 
-    config.setCurrentPageInput("9");
+    config.setCurrentPageInput("101");
     expect(await sending(config.navigateToPage)).toEqual([]);
-    expect(state().currentPageInput).toBe("5");
+    expect(state().currentPageInput).toBe("100");
   });
 
   it("filters and sorts on the server, reloads nothing for an unchanged filter, and clears", async () => {
@@ -101,7 +105,7 @@ describe("the session configuration against the demo server", () => {
 
     await config.clearFilter();
     expect(state().filterDoc).toEqual({});
-    expect(state().hitPages).toBe(5);
+    expect(state().hitPages).toBe(100);
   });
 
   it("switches lookup and view style", async () => {

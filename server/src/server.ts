@@ -2,6 +2,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
 import { lookupRoutes } from "./api/lookups";
+import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
@@ -22,6 +23,9 @@ import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
 import { serveUpdateFeed } from "./updates/feed";
+import { serveImage, setImageBase } from "./records/images";
+import { search } from "./search/search";
+import { SearchIndex } from "./search/searchIndex";
 
 /** The server only ever listens on the loopback interface. */
 export const LISTEN_HOST = "127.0.0.1";
@@ -80,12 +84,22 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
   try {
     const users = new UserStore(db);
     const records = new RecordStore(db);
+    const searchIndex = new SearchIndex(db, (entity, id) =>
+      typeof id === "string" && id !== ""
+        ? String(records.get(entity, id)?.document_title ?? "")
+        : "",
+    );
+    records.onWrite((entity, record, previousTitle) =>
+      searchIndex.write(entity, record, previousTitle),
+    );
     const tokens = new TokenStore(db, tokenLifetimeMs, clock);
     tokens.removeExpired();
     const signIns = new SignInAttempts(options.signInLimit ?? DEFAULT_SIGN_IN_LIMIT, clock);
     const now = clock();
     const seeded = await seedIfEmpty({ db, users, records }, demo, log, now);
     if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
+    if (seeded) searchIndex.markCurrent();
+    else if (searchIndex.rebuildIfStale()) log("indexed the stored records for search");
 
     const http = createServer();
     let port = options.port;
@@ -101,6 +115,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       snapshots: new SnapshotStore(db),
       realtime,
       org,
+      search: (query) => search(db, query),
       transaction: (work) => db.transaction(work)(),
       log,
       now: clock,
@@ -112,6 +127,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...lookupRoutes,
         ...crudRoutes,
         ...snapshotRoutes,
+        ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
     );
@@ -120,6 +136,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
     http.on("request", (req, res) => {
       if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
+      if (serveImage(req, res)) return;
       dispatcher(req, res);
     });
     http.on("clientError", (err, socket) => {
@@ -130,6 +147,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     });
 
     port = await listen(http, options.port);
+    setImageBase(ownUrl());
     const sweep = setInterval(
       () => {
         for (const tokenHash of tokens.removeExpired()) realtime.disconnectSession(tokenHash);

@@ -158,12 +158,18 @@ const crudEdit: Route = {
       delete changes.updated_by;
       if (stored.temp !== true && Object.keys(changes).length === 0) {
         // Nothing to store: keep no snapshot, push nothing.
-        return { entity, stored, next: undefined };
+        return { entity, stored, next: undefined, retitled: undefined };
       }
       if (stored.temp !== true) keepSnapshot(services, session, entity, stored, now);
       next.document_revision = revisionOf(stored) + 1;
       records.replace(entity, next, now.toISOString());
-      return { entity, stored, next };
+      // Records whose titles hold this one's change with it, in the same
+      // transaction, so the search index never shows the old name.
+      const retitled =
+        stored.document_title !== next.document_title
+          ? retitleDependents(services, entity, next._id)
+          : [];
+      return { entity, stored, next, retitled };
     });
     const { entity, stored, next } = saved;
     if (next === undefined) {
@@ -181,8 +187,7 @@ const crudEdit: Route = {
       after,
       wasTemp,
     );
-    if (stored.document_title !== next.document_title)
-      retitleDependents(services, entity, next._id);
+    announceRetitled(services, saved.retitled ?? []);
     if (countsAsFlagged(stored) !== countsAsFlagged(next)) {
       services.org.flagChanged(next._id, countsAsFlagged(next));
     }
@@ -246,16 +251,21 @@ const TITLE_DEPENDENTS: Partial<Record<EntityName, { entity: EntityName; field: 
 
 /**
  * After a record's title changed, gives the records whose titles name it
- * their new titles, and tells every client (their rows and open windows) as
- * server truth. Nobody edited them, so no snapshot is kept.
+ * their new titles and returns them. Nobody edited them, so no snapshot is
+ * kept. REQUIRES: an open transaction (the save's).
  */
-function retitleDependents(services: Services, entity: EntityName, id: string): void {
+function retitleDependents(
+  services: Services,
+  entity: EntityName,
+  id: string,
+): { entity: EntityName; record: StoredRecord }[] {
   const dependent = TITLE_DEPENDENTS[entity];
-  if (dependent === undefined) return;
-  const { records, realtime } = services;
+  if (dependent === undefined) return [];
+  const { records } = services;
   const schema = SCHEMAS[dependent.entity];
   const refTitle = (refEntity: EntityName, refId: unknown) =>
     typeof refId === "string" ? String(records.get(refEntity, refId)?.document_title ?? "") : "";
+  const changed: { entity: EntityName; record: StoredRecord }[] = [];
   for (let offset = 0; ; offset += MAX_PAGE_SIZE) {
     const page = records.find(dependent.entity, {
       filters: [{ field: dependent.field, op: "eq", value: id }],
@@ -268,18 +278,30 @@ function retitleDependents(services: Services, entity: EntityName, id: string): 
       if (title === record.document_title) continue;
       const retitled = { ...record, document_title: title };
       records.replace(dependent.entity, retitled, String(record.updated_at ?? ""));
-      realtime.emitToAll("emitWorkspaceRefresh", {
-        entity: dependent.entity,
-        dataDoc: presentRecord(records, dependent.entity, retitled),
-        newDocument: false,
-      });
-      realtime.emitToAll("emitWorkspacePatch", {
-        workspaceId: record._id,
-        patch: { document_title: title },
-        dirty: false,
-      });
+      changed.push({ entity: dependent.entity, record: retitled });
     }
     if (page.rows.length < MAX_PAGE_SIZE) break;
+  }
+  return changed;
+}
+
+/** Tells every client about retitled records (their rows and open windows) as server truth. */
+function announceRetitled(
+  services: Services,
+  retitled: readonly { entity: EntityName; record: StoredRecord }[],
+): void {
+  const { records, realtime } = services;
+  for (const { entity, record } of retitled) {
+    realtime.emitToAll("emitWorkspaceRefresh", {
+      entity,
+      dataDoc: presentRecord(records, entity, record),
+      newDocument: false,
+    });
+    realtime.emitToAll("emitWorkspacePatch", {
+      workspaceId: record._id,
+      patch: { document_title: record.document_title },
+      dirty: false,
+    });
   }
 }
 

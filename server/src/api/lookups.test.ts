@@ -97,7 +97,7 @@ describe("getLookup", () => {
     expect(body.tableColumns.length).toBeGreaterThan(3);
     expect(body.tableFilters.map((f: any) => f.section_key)).toContain("order_status");
     expect(body.tableSortings.map((s: any) => s.sort_key)).toContain("order_total");
-    expect(body.results).toMatchObject({ hits_count: 120, hits_pages: 5 });
+    expect(body.results).toMatchObject({ hits_count: 2500, hits_pages: 100 });
     expect(body.results.hits).toHaveLength(25);
     // Without a chosen sort, orders come newest first.
     const dates = body.results.hits.map((h: any) => h.order_date);
@@ -172,7 +172,7 @@ describe("filters, sorting and paging", () => {
     expect(hits.every((h: any) => h.order_status === "invoiced")).toBe(true);
     const totals = hits.map((h: any) => h.order_total);
     expect([...totals].sort((a, b) => a - b)).toEqual(totals);
-    expect(page.results.hits_count).toBeLessThan(120);
+    expect(page.results.hits_count).toBeLessThan(2500);
 
     const same = await applyFilter(lookupDoc, {
       lookup_sort_direction: 1,
@@ -185,7 +185,7 @@ describe("filters, sorting and paging", () => {
     expect(cleared.body.no_changes).toBe(false);
     const all = (await call("api/getLookup", { lookup: cleared.body.lookupDoc })).body;
     expect(all.filterDoc).toEqual({});
-    expect(all.results.hits_count).toBe(120);
+    expect(all.results.hits_count).toBe(2500);
   });
 
   it.each([
@@ -259,8 +259,8 @@ describe("filters, sorting and paging", () => {
     const page3 = (await call("api/getLookup", { lookup: paged.body.lookupDoc })).body;
     expect(page3.results.hits[0]._id).not.toBe(first.results.hits[0]._id);
 
-    const past = await call("api/pageLookup", { lookup: { ...first.lookupDoc, lookup_page: 99 } });
-    expect(past.body.lookupDoc.lookup_page).toBe(4);
+    const past = await call("api/pageLookup", { lookup: { ...first.lookupDoc, lookup_page: 150 } });
+    expect(past.body.lookupDoc.lookup_page).toBe(99);
     const bad = await call("api/pageLookup", { lookup: { ...first.lookupDoc, lookup_page: -1 } });
     expect(bad.status).toBe(400);
 

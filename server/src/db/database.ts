@@ -91,6 +91,29 @@ const MIGRATIONS: readonly string[] = [
   UPDATE tokens SET used_at = created_at;
   CREATE INDEX tokens_used ON tokens(used_at);
   `,
+  `
+  -- The full-text index of saved, active records (src/search/): what scoping
+  -- and ordering read, and the matched texts under the same rowid. Filled by
+  -- the server (at start when empty or stale, then with every save).
+  CREATE TABLE search_docs (
+    seq        INTEGER PRIMARY KEY,
+    id         TEXT NOT NULL UNIQUE,
+    entity     TEXT NOT NULL,
+    parent     TEXT NOT NULL,
+    number     TEXT NOT NULL,
+    tags       TEXT NOT NULL CHECK (json_valid(tags)),
+    updated_at TEXT NOT NULL
+  );
+  CREATE INDEX search_docs_newest ON search_docs(updated_at);
+  CREATE INDEX search_docs_entity ON search_docs(entity, updated_at);
+  CREATE INDEX search_docs_parent ON search_docs(parent, entity);
+  CREATE INDEX search_docs_number ON search_docs(number COLLATE NOCASE);
+  CREATE VIRTUAL TABLE search_text USING fts5(
+    title, number, sub_title, description, tags, notes,
+    tokenize = 'unicode61 remove_diacritics 2',
+    prefix = '2 3'
+  );
+  `,
 ];
 
 /**

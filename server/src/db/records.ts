@@ -7,6 +7,16 @@ export interface StoredRecord {
   [field: string]: unknown;
 }
 
+/**
+ * Told of every record stored: its entity, the record as stored, and the
+ * title it had before (undefined for a new record).
+ */
+export type RecordWriteListener = (
+  entity: EntityName,
+  record: StoredRecord,
+  previousTitle: string | undefined,
+) => void;
+
 export type FilterValue = string | number | boolean;
 
 /**
@@ -53,23 +63,51 @@ export class QueryError extends Error {
  * been checked against the entity's declared fields; values are always bound.
  */
 export class RecordStore {
+  private listener: RecordWriteListener | undefined;
+
   constructor(private readonly db: Db) {}
+
+  /**
+   * Calls `listener` for every record stored from now on, right after the
+   * write and within the same transaction (the search index keeps its
+   * entries this way). One listener; a second replaces the first.
+   */
+  onWrite(listener: RecordWriteListener): void {
+    this.listener = listener;
+  }
 
   /** Stores a new record. Fails when a record with the same `_id` exists. */
   insert(entity: EntityName, record: StoredRecord, now: string): void {
-    this.db
-      .prepare(
-        "INSERT INTO records (entity, id, body, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-      )
-      .run(entity, record._id, JSON.stringify(record), now, now);
+    this.inTransaction(() => {
+      this.db
+        .prepare(
+          "INSERT INTO records (entity, id, body, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
+        )
+        .run(entity, record._id, JSON.stringify(record), now, now);
+      this.listener?.(entity, record, undefined);
+    });
   }
 
   /** Replaces a stored record whole. Returns false when there is none with that id. */
   replace(entity: EntityName, record: StoredRecord, now: string): boolean {
-    const result = this.db
-      .prepare("UPDATE records SET body = ?, updated_at = ? WHERE entity = ? AND id = ?")
-      .run(JSON.stringify(record), now, entity, record._id);
-    return result.changes > 0;
+    return this.inTransaction(() => {
+      const before = this.db
+        .prepare(
+          "SELECT json_extract(body, '$.document_title') AS title FROM records WHERE entity = ? AND id = ?",
+        )
+        .get(entity, record._id) as { title: unknown } | undefined;
+      if (before === undefined) return false;
+      this.db
+        .prepare("UPDATE records SET body = ?, updated_at = ? WHERE entity = ? AND id = ?")
+        .run(JSON.stringify(record), now, entity, record._id);
+      this.listener?.(entity, record, String(before.title ?? ""));
+      return true;
+    });
+  }
+
+  /** Runs `work` in a transaction of its own, or in the caller's when one is open. */
+  private inTransaction<T>(work: () => T): T {
+    return this.db.inTransaction ? work() : this.db.transaction(work)();
   }
 
   /** Number of saved records that are flagged and not marked inactive. */

@@ -7,6 +7,7 @@ import type { Logger } from "../logger";
 import type { LookupStore } from "../lookups/store";
 import type { OrgState } from "../realtime/orgState";
 import type { Realtime } from "../realtime/realtime";
+import type { SearchHit, SearchQuery } from "../search/search";
 import type { JsonObject } from "./body";
 
 /** What handlers work with. */
@@ -21,6 +22,8 @@ export interface Services {
   realtime: Realtime;
   /** Organisation-wide state pushed to every client (flags, locks). */
   org: OrgState;
+  /** Searches the full-text index of saved records. REQUIRES: a checked query. */
+  search(query: SearchQuery): SearchHit[];
   /** Runs `work` in one database transaction. */
   transaction<T>(work: () => T): T;
   log: Logger;

@@ -1,5 +1,6 @@
 import type { EntityName } from "../db/entities";
 import type { RecordStore, StoredRecord } from "../db/records";
+import { absoluteImage, imageBase } from "./images";
 import { revisionOf, SCHEMAS } from "./schema";
 
 /** How a reference travels to clients: enough to show and open the record. */
@@ -60,7 +61,83 @@ export function presentRecord(
       document_number: "",
     };
   }
+  addDerived(records, entity, record, out);
   return out;
+}
+
+/** A crumb of a zone trail, as breadcrumbs show it. */
+interface Crumb {
+  _id: string;
+  zone_title: string;
+  document_number: string;
+}
+
+/** The zone `id` and its parents, outermost first (at most 10 deep, so a loop cannot hang). */
+function zoneTrail(records: RecordStore, id: unknown): Crumb[] {
+  const trail: Crumb[] = [];
+  let next = id;
+  while (typeof next === "string" && next !== "" && trail.length < 10) {
+    const zone = records.get("zone", next);
+    if (zone === undefined || trail.some((crumb) => crumb._id === zone._id)) break;
+    trail.unshift({
+      _id: zone._id,
+      zone_title: String(zone.zone_title ?? ""),
+      document_number: String(zone.document_number ?? ""),
+    });
+    next = zone.zone_parent;
+  }
+  return trail;
+}
+
+/**
+ * The fields worked out from other records (`derived` of the schema): the
+ * zone trails of companies and zones, an order's site as a read-only
+ * location card, and site photos as absolute addresses.
+ */
+function addDerived(
+  records: RecordStore,
+  entity: EntityName,
+  record: StoredRecord,
+  out: StoredRecord,
+): void {
+  switch (entity) {
+    case "company":
+      out.company_zone_trail = zoneTrail(records, record.company_zone);
+      break;
+    case "zone":
+      out.zone_trail = zoneTrail(records, record._id);
+      break;
+    case "location":
+      if (Array.isArray(record.location_photos)) {
+        out.location_photos = (record.location_photos as unknown[]).map((address) =>
+          typeof address === "string" ? absoluteImage(address, imageBase()) : address,
+        );
+      }
+      break;
+    case "order": {
+      const site =
+        typeof record.order_location === "string"
+          ? records.get("location", record.order_location)
+          : undefined;
+      const address = (site?.location_address ?? {}) as Record<string, unknown>;
+      out.order_site =
+        site === undefined
+          ? null
+          : {
+              _id: site._id,
+              document_title: site.document_title,
+              document_number: site.document_number,
+              location_display_name: site.location_name,
+              location_name: site.location_name,
+              location_street: address.street ?? "",
+              location_city: address.city ?? "",
+              location_state: address.state ?? "",
+              location_zipcode: address.postal_code ?? "",
+              location_country: address.country === "US" ? "USA" : (address.country ?? ""),
+            };
+      break;
+    }
+  }
 }
 
 /** `presentRecord` plus the entity's related lists, as a document window shows it. */

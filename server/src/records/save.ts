@@ -3,6 +3,7 @@ import type { EntityName } from "../db/entities";
 import type { RecordStore, StoredRecord } from "../db/records";
 import { HttpError } from "../http/errors";
 import { describeRule, fitsRule, type NumberRule } from "../http/fields";
+import { imageBase, storedImage } from "./images";
 import { SCHEMAS, SERVER_FIELDS, type EditField } from "./schema";
 
 /** A new record or row id: 24 hexadecimal digits, like the seeded ones. */
@@ -36,7 +37,7 @@ export function prepareSave(
 ): StoredRecord {
   const schema = SCHEMAS[entity];
   const owned = new Set(schema.owned ?? []);
-  const related = new Set(Object.keys(schema.related ?? {}));
+  const related = new Set([...Object.keys(schema.related ?? {}), ...(schema.derived ?? [])]);
   const next: StoredRecord = { ...stored };
 
   for (const [name, value] of Object.entries(sent)) {
@@ -47,6 +48,9 @@ export function prepareSave(
     const field = Object.hasOwn(schema.fields, name) ? schema.fields[name] : undefined;
     if (field === undefined) throw HttpError.badRequest(`Unknown field of ${entity}: ${name}`);
     next[name] = checkValue(records, entity, name, field, value);
+    if (name === "location_photos" && Array.isArray(next[name])) {
+      next[name] = (next[name] as string[]).map((address) => storedImage(address, imageBase()));
+    }
   }
 
   for (const [name, field] of Object.entries(schema.fields)) {
@@ -81,7 +85,7 @@ export function checkTemplate(
 ): Record<string, unknown> {
   const schema = SCHEMAS[entity];
   const owned = new Set(schema.owned ?? []);
-  const related = new Set(Object.keys(schema.related ?? {}));
+  const related = new Set([...Object.keys(schema.related ?? {}), ...(schema.derived ?? [])]);
   const out: Record<string, unknown> = {};
   for (const [name, value] of Object.entries(template)) {
     if (name === "entity" || name === "temp_template") continue;
@@ -166,6 +170,18 @@ function checkValue(
         );
       }
       return { type: "Point", coordinates: coords };
+    }
+    case "texts": {
+      if (!Array.isArray(value) || !value.every((item) => typeof item === "string")) {
+        throw wrong("a list of texts");
+      }
+      const options = field.options;
+      if (options !== undefined) {
+        const unknown = value.find((item) => !options.includes(item));
+        if (unknown !== undefined) throw wrong(`values among ${options.join(", ")}`);
+      }
+      // The same text twice means it once.
+      return [...new Set(value as string[])];
     }
     case "list":
       if (!Array.isArray(value)) throw wrong("a list");

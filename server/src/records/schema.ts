@@ -10,16 +10,19 @@ import type { StoredRecord } from "../db/records";
  *   as `{ _id, document_title, document_number }` (what an autocomplete holds);
  * - `object`: a plain object (an address);
  * - `point`: a GeoJSON point;
- * - `list`: a list of row objects, each given an `_id` when it has none.
+ * - `list`: a list of row objects, each given an `_id` when it has none;
+ * - `texts`: a list of texts (tags, a multiple select's values), compared and
+ *   merged as one value.
  */
-export type EditKind = "text" | "number" | "boolean" | "date" | "ref" | "object" | "point" | "list";
+export type EditKind =
+  "text" | "number" | "boolean" | "date" | "ref" | "object" | "point" | "list" | "texts";
 
 export interface EditField {
   readonly kind: EditKind;
   readonly required?: boolean;
   /** Entity a `ref` points at. */
   readonly ref?: EntityName;
-  /** For `text`: the only values accepted (a select's options). */
+  /** For `text` and `texts`: the only values accepted (a select's options). */
   readonly options?: readonly string[];
 }
 
@@ -38,6 +41,11 @@ export interface EntitySchema {
    * (the contacts of a company); they are never stored, and a save ignores them.
    */
   readonly related?: Readonly<Record<string, { entity: EntityName; field: string }>>;
+  /**
+   * Fields the server works out for every answer from other records (a
+   * zone trail, an order's site); never stored, and a save ignores them.
+   */
+  readonly derived?: readonly string[];
   /** The record's title, from its (stored) fields and the titles of its references. */
   title(record: StoredRecord, refTitle: (entity: EntityName, id: unknown) => string): string;
   /** Fields a new record starts with, before the caller's template. */
@@ -77,6 +85,18 @@ export const ORDER_STATUSES = [
   "cancelled",
 ] as const;
 export const STAFF_ROLES = ["admin", "manager", "staff"] as const;
+export const CONTACT_TAGS = ["billing", "site", "decision-maker", "technical"] as const;
+export const ORDER_TAGS = ["hvac", "plumbing", "electrical", "emergency"] as const;
+export const COMPANY_SERVICES = [
+  "hvac",
+  "plumbing",
+  "electrical",
+  "roofing",
+  "landscaping",
+  "cleaning",
+  "security",
+] as const;
+export const STAFF_SHIFTS = ["day", "evening", "night", "on_call"] as const;
 
 const COMMON: Record<string, EditField> = {
   inactive: { kind: "boolean" },
@@ -101,6 +121,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       company_email: text(),
       company_website: text(),
       company_notes: text(),
+      company_services: { kind: "texts", options: COMPANY_SERVICES },
       company_zone: { kind: "ref", ref: "zone" },
       company_account_manager: { kind: "ref", ref: "staff" },
     },
@@ -109,6 +130,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       company_locations: { entity: "location", field: "location_company" },
       company_orders: { entity: "order", field: "order_company" },
     },
+    derived: ["company_zone_trail"],
     title: (r) => String(r.company_name ?? ""),
     defaults: () => ({ company_status: "prospect" }),
   },
@@ -122,6 +144,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       contact_email: text(),
       contact_phone: text(),
       contact_notes: text(),
+      document_tags: { kind: "texts", options: CONTACT_TAGS },
       contact_next_contact: { kind: "date" },
       contact_company: { kind: "ref", ref: "company" },
     },
@@ -139,6 +162,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       location_address: { kind: "object" },
       location_loc: { kind: "point" },
       location_notes: text(),
+      location_photos: { kind: "texts" },
     },
     related: { location_orders: { entity: "order", field: "order_location" } },
     title: (r) => String(r.location_name ?? ""),
@@ -158,11 +182,14 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       order_lines: { kind: "list" },
       order_crew: { kind: "list" },
       order_notes: text(),
+      order_billing_contact: { kind: "ref", ref: "contact" },
+      document_tags: { kind: "texts", options: ORDER_TAGS },
       // Kept in step with the lines by the server; accepted so a client's
       // calculated total does not make a save fail.
       order_total: { kind: "number" },
     },
     owned: ["order_number"],
+    derived: ["order_site"],
     computed: ["order_total"],
     rowComputed: { order_lines: ["line_amount"] },
     title: (r, refTitle) =>
@@ -189,6 +216,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       zone_children: { entity: "zone", field: "zone_parent" },
       zone_staff: { entity: "staff", field: "staff_zone" },
     },
+    derived: ["zone_trail"],
     title: (r) => String(r.zone_title ?? ""),
     defaults: () => ({}),
   },
@@ -204,6 +232,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       staff_position: text(),
       staff_zone: { kind: "ref", ref: "zone" },
       staff_active: { kind: "boolean" },
+      staff_shift: { kind: "text", options: STAFF_SHIFTS },
     },
     owned: ["staff_user"],
     related: { staff_orders: { entity: "order", field: "order_staff" } },

@@ -55,12 +55,58 @@ describe("generateSeed", () => {
     }
   });
 
-  it("nests city zones under region zones only", () => {
+  it("nests zones three deep: regions, their towns, the towns' service districts", () => {
     const zones = byEntity("zone");
-    const top = zones.filter((z) => z.zone_parent === undefined);
-    expect(top.length).toBeGreaterThan(1);
-    for (const zone of zones.filter((z) => z.zone_parent !== undefined)) {
-      expect(top.map((z) => z._id)).toContain(zone.zone_parent);
+    const byId = new Map(zones.map((z) => [z._id, z]));
+    const depth = (zone: StoredRecord): number =>
+      zone.zone_parent === undefined ? 1 : 1 + depth(byId.get(zone.zone_parent as string)!);
+    const counts = [1, 2, 3].map((d) => zones.filter((z) => depth(z) === d).length);
+    expect(counts).toEqual([3, 12, 25]);
+    expect(zones.every((z) => depth(z) <= 3)).toBe(true);
+  });
+
+  it("has about the counts a search is worth using on", () => {
+    const counts = Object.fromEntries(
+      ["company", "contact", "location", "order", "zone", "staff"].map((e) => [
+        e,
+        byEntity(e).length,
+      ]),
+    );
+    expect(counts).toMatchObject({ company: 300, order: 2500, zone: 40, staff: 60 });
+    expect(counts.contact).toBeGreaterThan(2200);
+    expect(counts.contact).toBeLessThan(2600);
+    expect(counts.location).toBeGreaterThan(600);
+    expect(counts.location).toBeLessThan(800);
+  });
+
+  it("tags contacts and orders, gives every company a billing contact, and notes a good share", () => {
+    for (const company of byEntity("company")) {
+      const billing = byEntity("contact").filter(
+        (c) =>
+          c.contact_company === company._id && (c.document_tags as string[]).includes("billing"),
+      );
+      expect(billing.length, company.document_title as string).toBeGreaterThan(0);
+    }
+    const noted = data.records.filter((r) => typeof r.record[`${r.entity}_notes`] === "string");
+    expect(noted.length).toBeGreaterThan(1500);
+    for (const order of byEntity("order")) {
+      const billing = order.order_billing_contact;
+      if (billing !== undefined) {
+        const contact = data.records.find((r) => r.record._id === billing)!.record;
+        expect(contact.contact_company).toBe(order.order_company);
+      }
+    }
+  });
+
+  it("dates due days at noon in Chicago", () => {
+    const noon = new Intl.DateTimeFormat("en-US", {
+      timeZone: "America/Chicago",
+      hour: "numeric",
+      minute: "numeric",
+      hourCycle: "h23",
+    });
+    for (const order of byEntity("order")) {
+      expect(noon.format(new Date(order.order_due_date as string))).toBe("12:00");
     }
   });
 

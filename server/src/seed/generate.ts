@@ -14,6 +14,9 @@ import {
   type CityPool,
 } from "./pools";
 import { createRandom, type Random } from "./random";
+import { COMPANY_SERVICES, CONTACT_TAGS, ORDER_TAGS, STAFF_SHIFTS } from "../records/schema";
+import { COMPANY_PLACES, COMPANY_TRADES, note } from "./words";
+import { SITE_PHOTO_COUNT } from "../records/images";
 
 /**
  * Every date in the data set is counted back from this moment: 30 November
@@ -21,7 +24,7 @@ import { createRandom, type Random } from "./random";
  */
 export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
-export const SEED_VERSION = 3;
+export const SEED_VERSION = 4;
 const SEED = 20261130;
 /**
  * The second pass (more contacts, follow-up dates, flags) draws from a
@@ -42,7 +45,20 @@ export interface SeedOptions {
    * SEED_BASE_DATE when not given.
    */
   seededAt?: Date;
+  /**
+   * Multiplies the number of companies (and with them contacts, locations
+   * and orders); zones, staff and accounts stay as they are. 1 when not
+   * given: about 300 companies, 2,400 contacts, 700 locations and 2,500
+   * orders. Benchmarks use larger sets.
+   */
+  scale?: number;
 }
+
+/** Companies, and orders, of a data set of scale 1. */
+const COMPANY_COUNT = 300;
+const ORDER_COUNT = 2500;
+/** Field staff without an account (the accounts' own staff records come first). */
+const FIELD_STAFF_COUNT = 52;
 
 export interface SeedRecord {
   entity: EntityName;
@@ -72,6 +88,7 @@ export function generateSeed(options: SeedOptions): SeedData {
 
   // Zones: one per region, with one child zone per city.
   const cityZones = new Map<string, StoredRecord>();
+  const townZones: { city: CityPool; code: string; zone: StoredRecord; created: number }[] = [];
   for (const region of REGIONS) {
     const created = daysBefore(random, 700, 900);
     const regionZone = add("zone", {
@@ -81,19 +98,23 @@ export function generateSeed(options: SeedOptions): SeedData {
     });
     for (const city of region.cities) {
       const code = `${region.code}-${city.code}`;
-      cityZones.set(
-        city.name,
-        add("zone", {
-          ...base(ids.next(), city.name, code, created),
-          zone_title: city.name,
-          zone_code: code,
-          zone_parent: regionZone._id,
-        }),
-      );
+      const cityZone: StoredRecord = add("zone", {
+        ...base(ids.next(), city.name, code, created),
+        zone_title: city.name,
+        zone_code: code,
+        zone_parent: regionZone._id,
+      });
+      cityZones.set(city.name, cityZone);
+      townZones.push({ city, code, zone: cityZone, created });
     }
   }
   const allCities = REGIONS.flatMap((region) => region.cities);
   const zoneOf = (city: CityPool): string => cityZones.get(city.name)!._id;
+  /** A service district of the town, or the town itself when it has none. */
+  const districtOf = (city: CityPool): string => {
+    const districts = districtZones.get(city.name) ?? [];
+    return districts.length === 0 ? zoneOf(city) : random.pick(districts)._id;
+  };
 
   // Accounts and their staff records, then field staff without an account.
   const names = new NamePicker(random);
@@ -139,7 +160,7 @@ export function generateSeed(options: SeedOptions): SeedData {
       ),
     });
   });
-  for (let i = 0; i < 6; i++) {
+  for (let i = 0; i < FIELD_STAFF_COUNT; i++) {
     let [first, last] = names.next();
     let email = staffEmail(first, last);
     while (email.toLowerCase() === options.demoEmail.toLowerCase()) {
@@ -164,6 +185,26 @@ export function generateSeed(options: SeedOptions): SeedData {
       ),
     });
   }
+  // Service districts under the towns (two each, three for the first), made
+  // after the staff so the accounts' names stay as they were.
+  const districtZones = new Map<string, StoredRecord[]>();
+  let districtsLeft = DISTRICT_COUNT;
+  for (const { city, code, zone: cityZone, created } of townZones) {
+    const districts: StoredRecord[] = [];
+    for (const side of DISTRICT_SIDES.slice(0, districtZones.size === 0 ? 3 : 2)) {
+      if (districtsLeft === 0) break;
+      districtsLeft--;
+      districts.push(
+        add("zone", {
+          ...base(ids.next(), `${city.name} ${side}`, `${code}-${side.charAt(0)}`, created),
+          zone_title: `${city.name} ${side}`,
+          zone_code: `${code}-${side.charAt(0)}`,
+          zone_parent: cityZone._id,
+        }),
+      );
+    }
+    districtZones.set(city.name, districts);
+  }
   const accountManagers = staff.filter((s) => s.role === "manager").map((s) => s.record._id);
   const fieldStaff = staff.filter((s) => s.role === "staff").map((s) => s.record._id);
 
@@ -174,7 +215,8 @@ export function generateSeed(options: SeedOptions): SeedData {
     locations: StoredRecord[];
   }
   const companies: CompanyParts[] = [];
-  COMPANIES.forEach((pool, index) => {
+  const scale = options.scale ?? 1;
+  companyPools(random, Math.round(COMPANY_COUNT * scale)).forEach((pool, index) => {
     const city = random.pick(allCities);
     const domain = `${slug(pool.name)}.example`;
     const created = daysBefore(random, 200, 900);
@@ -187,12 +229,17 @@ export function generateSeed(options: SeedOptions): SeedData {
       company_phone: phone(random, city.areaCode),
       company_email: `info@${domain}`,
       company_website: `https://www.${domain}`,
-      company_zone: zoneOf(city),
+      company_zone: districtOf(city),
       company_account_manager: random.pick(accountManagers),
+      company_services: random
+        .shuffled(COMPANY_SERVICES)
+        .slice(0, random.int(1, 3))
+        .sort((a, b) => COMPANY_SERVICES.indexOf(a) - COMPANY_SERVICES.indexOf(b)),
+      ...(random.chance(0.5) ? { company_notes: note(random) } : {}),
     });
 
     const contacts: StoredRecord[] = [];
-    for (let c = 0, n = random.int(2, 4); c < n; c++) {
+    for (let c = 0, n = random.int(5, 11); c < n; c++) {
       const [first, last] = names.any();
       contacts.push(
         add("contact", {
@@ -208,12 +255,15 @@ export function generateSeed(options: SeedOptions): SeedData {
           contact_email: `${slug(first)}.${slug(last)}@${domain}`,
           contact_phone: phone(random, city.areaCode),
           contact_company: company._id,
+          // The first contact of every company handles its bills.
+          document_tags: contactTags(random, c === 0),
+          ...(random.chance(0.35) ? { contact_notes: note(random) } : {}),
         }),
       );
     }
 
     const locations: StoredRecord[] = [];
-    for (let l = 0, n = random.int(1, 3); l < n; l++) {
+    for (let l = 0, n = random.pick([1, 2, 2, 2, 3, 3, 4]); l < n; l++) {
       const where = l === 0 ? city : random.pick(allCities);
       const name =
         l === 0
@@ -224,7 +274,7 @@ export function generateSeed(options: SeedOptions): SeedData {
           ...base(ids.next(), name, `L-${number.slice(2)}-${l + 1}`, created),
           location_name: name,
           location_company: company._id,
-          location_zone: zoneOf(where),
+          location_zone: districtOf(where),
           location_address: {
             street: `${random.int(100, 9899)} ${random.pick(STREET_NAMES)}`,
             city: where.name,
@@ -241,6 +291,11 @@ export function generateSeed(options: SeedOptions): SeedData {
               round(where.lat + random.float(-0.03, 0.03), 6),
             ],
           },
+          location_photos: Array.from(
+            { length: random.int(0, 2) },
+            () => `images/site-${random.int(1, SITE_PHOTO_COUNT)}.svg`,
+          ),
+          ...(random.chance(0.4) ? { location_notes: note(random) } : {}),
         }),
       );
     }
@@ -249,8 +304,8 @@ export function generateSeed(options: SeedOptions): SeedData {
 
   // Orders over the last six months, numbered in date order.
   const orderDates = Array.from(
-    { length: 120 },
-    () => SEED_BASE_DATE.getTime() - random.int(0, 180) * DAY_MS - random.int(0, 8 * 60) * 60_000,
+    { length: Math.round(ORDER_COUNT * scale) },
+    () => SEED_BASE_DATE.getTime() - random.int(0, 540) * DAY_MS - random.int(0, 8 * 60) * 60_000,
   ).sort((a, b) => a - b);
   orderDates.forEach((date, index) => {
     const parts = random.pick(companies);
@@ -276,6 +331,9 @@ export function generateSeed(options: SeedOptions): SeedData {
     });
     const number = `SO-${10001 + index}`;
     const companyName = parts.company.company_name as string;
+    const billing = parts.contacts.filter((c) =>
+      (c.document_tags as string[] | undefined)?.includes("billing"),
+    );
     add("order", {
       ...base(ids.next(), `${number} ${companyName}`, number, date),
       order_number: number,
@@ -285,7 +343,10 @@ export function generateSeed(options: SeedOptions): SeedData {
       order_staff: random.pick(fieldStaff),
       order_status: orderStatus(random, ageDays),
       order_date: iso(date),
-      order_due_date: iso(date + random.int(3, 30) * DAY_MS),
+      order_due_date: noonInChicago(date + random.int(3, 30) * DAY_MS),
+      ...(billing.length > 0 ? { order_billing_contact: random.pick(billing)._id } : {}),
+      document_tags: orderTags(random, lines),
+      ...(random.chance(0.45) ? { order_notes: note(random) } : {}),
       order_lines: lines,
       order_total: round(
         lines.reduce((sum, line) => sum + line.line_amount, 0),
@@ -294,17 +355,16 @@ export function generateSeed(options: SeedOptions): SeedData {
     });
   });
 
+  const ordersOf = new Map<unknown, StoredRecord[]>();
+  for (const { entity, record } of out) {
+    if (entity !== "order") continue;
+    const list = ordersOf.get(record.order_company) ?? [];
+    list.push(record);
+    ordersOf.set(record.order_company, list);
+  }
   addFollowUps(
     createRandom(FOLLOW_UP_SEED),
-    ids,
-    companies.map((parts) => ({
-      ...parts,
-      number: String(parts.company.document_number).slice(2),
-      orders: out
-        .filter((r) => r.entity === "order" && r.record.order_company === parts.company._id)
-        .map((r) => r.record),
-    })),
-    add,
+    companies.map((parts) => ({ ...parts, orders: ordersOf.get(parts.company._id) ?? [] })),
     (options.seededAt ?? SEED_BASE_DATE).getTime(),
   );
 
@@ -312,47 +372,16 @@ export function generateSeed(options: SeedOptions): SeedData {
 }
 
 /**
- * The second pass: more contacts per company (so the contacts lookup runs
- * over several pages), a next-contact date on most contacts (from a few
- * days overdue to three weeks ahead of the seeding moment, some within the
- * hour), and flags on a few companies, contacts and orders.
+ * The second pass: a next-contact date on most contacts (from a few days
+ * overdue to three weeks ahead of the seeding moment, some within the hour),
+ * and flags on a few companies, contacts and orders.
  */
 function addFollowUps(
   random: Random,
-  ids: IdSource,
-  companies: {
-    company: StoredRecord;
-    contacts: StoredRecord[];
-    number: string;
-    orders: StoredRecord[];
-  }[],
-  add: (entity: EntityName, record: StoredRecord) => StoredRecord,
+  companies: { company: StoredRecord; contacts: StoredRecord[]; orders: StoredRecord[] }[],
   seededAt: number,
 ): void {
   const HOUR_MS = 60 * 60 * 1000;
-  for (const { company, contacts, number } of companies) {
-    const domain = String(company.company_email).replace(/^info@/, "");
-    const phoneArea = /^\((\d{3})\)/.exec(String(company.company_phone))?.[1] ?? "615";
-    for (let c = contacts.length, n = contacts.length + random.int(3, 5); c < n; c++) {
-      const [first, last] = [random.pick(FIRST_NAMES), random.pick(LAST_NAMES)];
-      contacts.push(
-        add("contact", {
-          ...base(
-            ids.next(),
-            `${first} ${last}`,
-            `P-${number}-${c + 1}`,
-            Date.parse(String(company.created_at)) + random.int(30, 180) * DAY_MS,
-          ),
-          contact_first_name: first,
-          contact_last_name: last,
-          contact_title: random.pick(CONTACT_TITLES),
-          contact_email: `${slug(first)}.${slug(last)}@${domain}`,
-          contact_phone: phone(random, phoneArea),
-          contact_company: company._id,
-        }),
-      );
-    }
-  }
   for (const { company, contacts, orders } of companies) {
     for (const contact of contacts) {
       if (random.chance(0.75)) {
@@ -432,6 +461,8 @@ function staffRecord(
     staff_zone: zoneId,
     ...(userId === undefined ? {} : { staff_user: userId }),
     staff_active: true,
+    // From the number, not the generator: the accounts' names stay as they were.
+    staff_shift: STAFF_SHIFTS[number % STAFF_SHIFTS.length],
   };
 }
 
@@ -482,4 +513,78 @@ function iso(ms: number): string {
 function round(value: number, digits: number): number {
   const factor = 10 ** digits;
   return Math.round(value * factor) / factor;
+}
+
+/** Service districts per town, in the order they are handed out. */
+const DISTRICT_SIDES = ["North", "South", "East", "West", "Central"] as const;
+/** Districts in all: with 3 regions and 12 towns, 40 zones. */
+const DISTRICT_COUNT = 25;
+
+/**
+ * Names and industries of `count` companies: the hand-named ones first, then
+ * a place and a trade, each pair once; past all pairs, a running number.
+ */
+function companyPools(random: Random, count: number): { name: string; industry: string }[] {
+  const out = COMPANIES.slice(0, count).map((pool) => ({ ...pool }));
+  const used = new Set(out.map((pool) => pool.name));
+  const pairs = random.shuffled(
+    COMPANY_PLACES.flatMap((place) => COMPANY_TRADES.map((trade) => ({ place, trade }))),
+  );
+  for (let i = 0; out.length < count; i++) {
+    const { place, trade } = pairs[i % pairs.length]!;
+    const round = Math.floor(i / pairs.length);
+    const name = `${place} ${trade.words}${round === 0 ? "" : ` ${round + 1}`}`;
+    if (used.has(name)) continue;
+    used.add(name);
+    out.push({ name, industry: trade.industry });
+  }
+  return out;
+}
+
+function contactTags(random: Random, billing: boolean): string[] {
+  const tags = new Set<string>(billing ? ["billing"] : []);
+  for (const tag of CONTACT_TAGS) if (random.chance(0.2)) tags.add(tag);
+  return CONTACT_TAGS.filter((tag) => tags.has(tag));
+}
+
+/** The trades an order's lines touch, and now and then an emergency. */
+function orderTags(random: Random, lines: readonly { line_sku: string }[]): string[] {
+  const tags = new Set<string>();
+  for (const { line_sku } of lines) {
+    if (line_sku.startsWith("HVAC")) tags.add("hvac");
+    if (line_sku.startsWith("PLB")) tags.add("plumbing");
+    if (line_sku.startsWith("ELC")) tags.add("electrical");
+    if (line_sku === "SVC-EMRG") tags.add("emergency");
+  }
+  if (random.chance(0.05)) tags.add("emergency");
+  return ORDER_TAGS.filter((tag) => tags.has(tag));
+}
+
+const CHICAGO_DAY = new Intl.DateTimeFormat("en-US", {
+  timeZone: "America/Chicago",
+  year: "numeric",
+  month: "2-digit",
+  day: "2-digit",
+});
+const CHICAGO_HOUR = new Intl.DateTimeFormat("en-US", {
+  timeZone: "America/Chicago",
+  hour: "numeric",
+  hourCycle: "h23",
+});
+
+/**
+ * A date-only value: 12:00 in America/Chicago (the organisation's zone) on
+ * the calendar day `ms` falls on there, as ISO text in UTC.
+ */
+export function noonInChicago(ms: number): string {
+  const parts = CHICAGO_DAY.formatToParts(new Date(ms));
+  const part = (type: string) => Number(parts.find((p) => p.type === type)!.value);
+  const wall = Date.UTC(part("year"), part("month") - 1, part("day"), 12);
+  // Chicago is 5 or 6 hours behind UTC; at noon it is never a change day's gap.
+  for (const offsetHours of [5, 6]) {
+    const candidate = wall + offsetHours * 60 * 60 * 1000;
+    const hour = CHICAGO_HOUR.format(new Date(candidate));
+    if (Number(hour) === 12) return iso(candidate);
+  }
+  return iso(wall + 6 * 60 * 60 * 1000);
 }

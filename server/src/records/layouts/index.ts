@@ -1,7 +1,9 @@
 import type { EntityName } from "../../db/entities";
+import { COMPANY_SERVICES, ORDER_TAGS, STAFF_SHIFTS } from "../schema";
 import {
   autocomplete,
   date,
+  field,
   headerBreak,
   headerFetchId,
   headerToggleInactive,
@@ -47,6 +49,28 @@ const ORDER_TOTALS = `function (doc) {
   return out;
 }`;
 
+const SERVICE_LABELS: Record<(typeof COMPANY_SERVICES)[number], string> = {
+  hvac: "HVAC",
+  plumbing: "Plumbing",
+  electrical: "Electrical",
+  roofing: "Roofing",
+  landscaping: "Landscaping",
+  cleaning: "Cleaning",
+  security: "Security",
+};
+const TAG_LABELS: Record<(typeof ORDER_TAGS)[number], string> = {
+  hvac: "HVAC",
+  plumbing: "Plumbing",
+  electrical: "Electrical",
+  emergency: "Emergency",
+};
+const SHIFT_LABELS: Record<(typeof STAFF_SHIFTS)[number], string> = {
+  day: "Day",
+  evening: "Evening",
+  night: "Night",
+  on_call: "On call",
+};
+
 function schema(
   sections: Section[],
   headerMenu: Record<string, unknown>[],
@@ -69,10 +93,27 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       text("company_name", "Company name", { span: 4 }),
       select("company_status", "Status", "company_status"),
       text("company_industry", "Industry"),
+      {
+        ...field("select_fragment", "company_services", "Services", { span: 4 }),
+        section_select_multi: true,
+        section_select_options: COMPANY_SERVICES.map((value) => ({
+          select_value: value,
+          select_label: SERVICE_LABELS[value],
+        })),
+      },
       text("company_phone", "Phone"),
       text("company_email", "Email"),
       url("company_website", "Website", { span: 4 }),
-      autocomplete("company_zone", "Zone", "zone"),
+      {
+        ...autocomplete("company_zone", "Zone", "zone"),
+        section_results_depth: 2,
+      },
+      {
+        ...field("breadcrumbs_fragment", "company_zone_trail", "Zone trail", {
+          span: 4,
+          readonly: true,
+        }),
+      },
       autocomplete("company_account_manager", "Account manager", "staff"),
       textarea("company_notes", "Notes"),
       sectionBreak(),
@@ -145,6 +186,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       number("location_loc.coordinates.0", "Longitude", { readonly: true }),
       number("location_loc.coordinates.1", "Latitude", { readonly: true }),
       textarea("location_notes", "Notes"),
+      field("image_fragment", "location_photos", "Photo", { span: 4 }),
       sectionBreak(),
       tabs([{ label: "Orders", value: "location_orders" }]),
       relatedTable(
@@ -169,7 +211,10 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
   ),
   order: schema(
     [
-      autocomplete("order_company", "Company", "company", { span: 4 }),
+      {
+        ...autocomplete("order_company", "Company", "company", { span: 4 }),
+        section_results_depth: 3,
+      },
       autocomplete("order_contact", "Contact", "contact", {
         parentKey: "order_company",
         disabledPlaceholder: "choose the company first",
@@ -178,10 +223,34 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
         parentKey: "order_company",
         disabledPlaceholder: "choose the company first",
       }),
+      {
+        ...autocomplete("order_billing_contact", "Billing contact", "contact", {
+          parentKey: "order_company",
+          disabledPlaceholder: "choose the company first",
+        }),
+        section_search_tags: ["billing"],
+        section_results_depth: 2,
+      },
       select("order_status", "Status", "order_status"),
-      autocomplete("order_staff", "Assigned to", "staff"),
+      {
+        ...autocomplete("order_staff", "Assigned to", "staff"),
+        section_helper_button: {
+          section_button_label: "unassign",
+          section_button_key: "order_staff",
+          section_button_vale: null,
+        },
+      },
+      {
+        ...field("select_fragment", "document_tags", "Tags", { span: 4 }),
+        section_select_multi: true,
+        section_select_options: ORDER_TAGS.map((value) => ({
+          select_value: value,
+          select_label: TAG_LABELS[value],
+        })),
+      },
       date("order_date", "Ordered", true),
       date("order_due_date", "Due", false),
+      field("location_fragment", "order_site", "Site", { span: 4, readonly: true }),
       sectionBreak(),
       money("order_total", "Total", { readonly: true }),
       textarea("order_notes", "Notes"),
@@ -288,6 +357,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       text("zone_title", "Title"),
       text("zone_code", "Code"),
       autocomplete("zone_parent", "Parent zone", "zone", { span: 4 }),
+      field("breadcrumbs_fragment", "zone_trail", "Trail", { span: 4, readonly: true }),
       sectionBreak(),
       tabs([
         { label: "Sub-zones", value: "zone_children" },
@@ -347,6 +417,13 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       text("staff_position", "Position"),
       autocomplete("staff_zone", "Zone", "zone"),
       toggle("staff_active", "Active"),
+      {
+        ...field("select_fragment", "staff_shift", "Shift"),
+        section_options: STAFF_SHIFTS.map((value) => ({
+          select_value: value,
+          select_label: SHIFT_LABELS[value],
+        })),
+      },
       sectionBreak(),
       tabs([{ label: "Orders", value: "staff_orders" }]),
       relatedTable("staff_orders", "order", [
