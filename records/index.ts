@@ -25,6 +25,7 @@ export {
   WorkSpaceProvider,
 } from "./placement/WorkSpaceProvider.tsx";
 export { createWorkspaceRegistry, type WorkspaceRegistry } from "./workspace/registry.ts";
+export { KeepWorkspace } from "./workspace/KeepWorkspace.tsx";
 export type { DocRecord } from "./workspace/types.ts";
 export {
   useWorkspaceRegistry,

@@ -55,6 +55,12 @@ function contentOf(win: FloatWindow): FrameContent {
   return { entity: win.kind, documentId: idText(win.payload._id) ?? win.id };
 }
 
+/** The record a window shows, or null for a window without one (reports, snapshots). */
+export function recordOf(win: FloatWindow): { entity: string; documentId: string } | null {
+  const content = contentOf(win);
+  return "entity" in content ? content : null;
+}
+
 /** Follows the pointer from a press until release; `move` gets the distance moved. */
 function followPointer(
   press: ReactPointerEvent,

@@ -164,4 +164,29 @@ describe("WindowFrame", () => {
     await run(() => undefined);
     expect(registry.get("8")).toBeUndefined();
   });
+
+  it("keeps a minimised window's unsaved edit until it is restored", async () => {
+    const { placement, registry, postFetch } = await setup();
+    await run(() => {
+      placement.actions.setDockCapacity(0);
+      placement.actions.openBox("contact", 8);
+    });
+    const field = element(`${FLOAT} [data-field=name] input`);
+    await run(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(field, "Bob");
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await run(() => {
+      element(`${FLOAT} .win__title`).click();
+    });
+    expect(container.querySelector(FLOAT)).toBeNull();
+    await run(() => undefined);
+    expect(registry.workspaceOf("8")?.getSnapshot().hasUnsavedChanges).toBe(true);
+    await run(() => {
+      placement.actions.restoreFloat("8");
+    });
+    expect(nameIn(FLOAT)).toBe("Bob");
+    expect(saveStateIn(FLOAT)).toBe("true");
+    expect(postFetch.mock.calls.filter(([path]) => path === "api/crudFetch")).toHaveLength(1);
+  });
 });
