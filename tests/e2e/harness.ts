@@ -2,7 +2,7 @@
 // WebKitWebDriver. Each `launchApp` gets a fresh data directory unless one is
 // given, so tests never share stored state by accident.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -441,4 +441,25 @@ export async function signedInApp(stack: Stack): Promise<App> {
     await app.close();
     throw error;
   }
+}
+
+// A stand-in for the system's browser: a desktop entry that handles http and
+// https by writing the address to a file.
+export function fakeBrowser(): { env: Record<string, string>; log: string; dir: string } {
+  const dir = mkdtempSync(join(tmpdir(), "vantle-opener-"));
+  const log = join(dir, "opened.txt");
+  const script = join(dir, "record-url");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(dir, "data/applications"), { recursive: true });
+  mkdirSync(join(dir, "config"), { recursive: true });
+  writeFileSync(
+    join(dir, "data/applications/record-url.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(dir, "config/mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=record-url.desktop\nx-scheme-handler/https=record-url.desktop\n",
+  );
+  return { env: { XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config") }, log, dir };
 }

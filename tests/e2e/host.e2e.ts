@@ -1,4 +1,4 @@
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerFileDialog,
   type App,
+  fakeBrowser,
   type Display,
   findWindow,
   launchApp,
@@ -14,27 +15,6 @@ import {
   waitFor,
   xdotool,
 } from "./harness";
-
-// A stand-in for the system's browser: a desktop entry that handles http and
-// https by writing the address to a file.
-function fakeBrowser(): { env: Record<string, string>; log: string; dir: string } {
-  const dir = mkdtempSync(join(tmpdir(), "vantle-opener-"));
-  const log = join(dir, "opened.txt");
-  const script = join(dir, "record-url");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(dir, "data/applications"), { recursive: true });
-  mkdirSync(join(dir, "config"), { recursive: true });
-  writeFileSync(
-    join(dir, "data/applications/record-url.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
-  );
-  writeFileSync(
-    join(dir, "config/mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=record-url.desktop\nx-scheme-handler/https=record-url.desktop\n",
-  );
-  return { env: { XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config") }, log, dir };
-}
 
 describe("the packaged host", () => {
   let display: Display;

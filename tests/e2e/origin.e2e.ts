@@ -2,14 +2,14 @@
 // a followed link, a script navigation or a frame of another origin gets
 // neither the bridge nor the window. A quit while a panel is open (or about to
 // open) closes it and ends the program.
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import { createServer, type Server } from "node:http";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
   type App,
+  fakeBrowser,
   type Display,
   findWindow,
   launchApp,
@@ -19,26 +19,6 @@ import {
   waitForWindow,
   xdotool,
 } from "./harness";
-
-// A stand-in for the system's browser that writes each address it is given to a file.
-function fakeBrowser(): { env: Record<string, string>; log: string; dir: string } {
-  const dir = mkdtempSync(join(tmpdir(), "vantle-opener-"));
-  const log = join(dir, "opened.txt");
-  const script = join(dir, "record-url");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(dir, "data/applications"), { recursive: true });
-  mkdirSync(join(dir, "config"), { recursive: true });
-  writeFileSync(
-    join(dir, "data/applications/record-url.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
-  );
-  writeFileSync(
-    join(dir, "config/mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=record-url.desktop\nx-scheme-handler/https=record-url.desktop\n",
-  );
-  return { env: { XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config") }, log, dir };
-}
 
 // A page on loopback that tries the bridge as soon as it loads and reports
 // what it found to its own server.
