@@ -56,7 +56,7 @@ describe("a save refused because others changed the same fields", () => {
     order_notes: "Ring twice",
   };
 
-  async function refused(extra: DocRecord = {}) {
+  async function refused(extra: DocRecord = {}, entry: DocRecord = {}) {
     const opening = await opened();
     const { workspace, last } = opening;
     workspace.updateField("order_notes", "Side door");
@@ -65,7 +65,15 @@ describe("a save refused because others changed the same fields", () => {
     last()?.reject(
       conflict(
         current,
-        [{ field: "order_notes", mine: "Side door", theirs: "Ring twice", base: "Gate 1234" }],
+        [
+          {
+            field: "order_notes",
+            mine: "Side door",
+            theirs: "Ring twice",
+            base: "Gate 1234",
+            ...entry,
+          },
+        ],
         extra,
       ),
     );
@@ -96,9 +104,18 @@ describe("a save refused because others changed the same fields", () => {
     expect(log).not.toHaveBeenCalled();
   });
 
-  it("names who changed the field when the answer says", async () => {
-    const { workspace } = await refused({ changed_by: "Ada Admin" });
-    expect(workspace.getSnapshot().conflicts[0]?.by).toBe("Ada Admin");
+  it.each([
+    ["the answer", { changed_by: "Ada Admin" }, {}, "Ada Admin"],
+    ["the conflict", {}, { changed_by: "Ada Admin" }, "Ada Admin"],
+    [
+      "the conflict before the answer",
+      { changed_by: "Bo Staff" },
+      { changed_by: "Ada Admin" },
+      "Ada Admin",
+    ],
+  ])("names who changed the field when %s says", async (_case, extra, entry, name) => {
+    const { workspace } = await refused(extra, entry);
+    expect(workspace.getSnapshot().conflicts[0]?.by).toBe(name);
   });
 
   it("saves nothing while a conflict waits for a choice", async () => {

@@ -143,16 +143,8 @@ const crudEdit: Route = {
       }
       requireWriteRight(session, entity);
 
-      const { records, snapshots } = services;
-      const next = prepareVersionedSave(
-        records,
-        snapshots,
-        entity,
-        stored,
-        sent,
-        session.user.id,
-        now,
-      );
+      const { records } = services;
+      const next = prepareVersionedSave(services, entity, stored, sent, session.user.id, now);
       const changes = topLevelPatch(stored, next);
       delete changes.updated_at;
       delete changes.updated_by;

@@ -10,6 +10,9 @@ let bob: string;
 let orderIds: string[];
 /** Two companies as references are sent. */
 let companies: any[];
+/** The full names of the two users. */
+const ALICE = "Demo User";
+const BOB = "Evelyn Ingram";
 
 beforeAll(async () => {
   server = await startTestServer();
@@ -127,6 +130,7 @@ describe("a save from an older revision", () => {
           mine: "Bob's note",
           theirs: "Alice's note",
           base: mine.order_notes ?? null,
+          changed_by: ALICE,
         },
       ],
       current: first.body.document,
@@ -146,8 +150,49 @@ describe("a save from an older revision", () => {
     const reply = await save(bob, { ...mine, order_company: companyB._id });
     expect(reply.status).toBe(409);
     expect(reply.body.conflicts).toEqual([
-      { field: "order_company", mine: companyB, theirs: companyA, base: mine.order_company },
+      {
+        field: "order_company",
+        mine: companyB,
+        theirs: companyA,
+        base: mine.order_company,
+        changed_by: ALICE,
+      },
     ]);
+  });
+
+  it("names who last changed each conflicting field, not just who saved last", async () => {
+    const stale = await openOrder(alice);
+    const line = stale.order_lines[0];
+    const byBob = await openOrder(bob, stale._id);
+    await save(bob, {
+      ...byBob,
+      order_notes: "Bob's note",
+      order_lines: [
+        { ...line, line_quantity: line.line_quantity + 1 },
+        ...byBob.order_lines.slice(1),
+      ],
+    });
+    const byAlice = await openOrder(alice, stale._id);
+    await save(alice, { ...byAlice, order_notes: "Alice's note", order_status: "cancelled" });
+    const byBobAgain = await openOrder(bob, stale._id);
+    expect((await save(bob, { ...byBobAgain, order_status: "scheduled" })).status).toBe(200);
+
+    const reply = await save(alice, {
+      ...stale,
+      order_notes: "Stale note",
+      order_status: "completed",
+      order_lines: [
+        { ...line, line_quantity: line.line_quantity + 5 },
+        ...stale.order_lines.slice(1),
+      ],
+    });
+    expect(reply.status).toBe(409);
+    const named = Object.fromEntries(reply.body.conflicts.map((c: any) => [c.field, c.changed_by]));
+    expect(named).toEqual({
+      order_notes: ALICE,
+      order_status: BOB,
+      [`order_lines[${line._id}].line_quantity`]: BOB,
+    });
   });
 
   it("is no conflict when both set a field to the same value", async () => {
@@ -202,7 +247,7 @@ describe("a save from an older revision", () => {
     expect(edited.status).toBe(409);
     expect(edited.body).toMatchObject({
       error: "This order was removed by someone else since you opened it",
-      conflicts: [{ field: "inactive", mine: false, theirs: true, base: false }],
+      conflicts: [{ field: "inactive", mine: false, theirs: true, base: false, changed_by: ALICE }],
       current: { _id: mine._id, inactive: true },
     });
     expect((await save(bob, { ...mine, inactive: true })).status).toBe(200);
@@ -237,7 +282,7 @@ describe("a save from an older revision", () => {
     const reply = await save(bob, { ...draft, order_notes: "Stale" });
     expect(reply.status).toBe(409);
     expect(reply.body.conflicts).toEqual([
-      { field: "order_notes", mine: "Stale", theirs: "First save", base: null },
+      { field: "order_notes", mine: "Stale", theirs: "First save", base: null, changed_by: ALICE },
     ]);
   });
 });

@@ -104,6 +104,25 @@ export class SnapshotStore {
     return row === undefined ? undefined : fromRow(row);
   }
 
+  /**
+   * The kept states of `documentId` from the newest one at `revision` on,
+   * oldest first; when none is kept at `revision`, those of later revisions.
+   */
+  since(documentId: string, revision: number): Snapshot[] {
+    const rows = this.db
+      .prepare(
+        `SELECT * FROM snapshots
+          WHERE document_id = @documentId AND seq >= coalesce(
+            (SELECT max(seq) FROM snapshots WHERE document_id = @documentId
+                AND coalesce(json_extract(body, '$.document_revision'), 0) = @revision),
+            (SELECT min(seq) FROM snapshots WHERE document_id = @documentId
+                AND coalesce(json_extract(body, '$.document_revision'), 0) > @revision))
+          ORDER BY seq ASC`,
+      )
+      .all({ documentId, revision }) as SnapshotRow[];
+    return rows.map(fromRow);
+  }
+
   /** One page of the snapshots of `documentId`, newest first, and the number of pages. */
   page(documentId: string, page: number, size: number): { snapshots: Snapshot[]; pages: number } {
     const total = (

@@ -11,8 +11,10 @@
 import type { EntityName } from "../db/entities";
 import type { RecordStore, StoredRecord } from "../db/records";
 import type { SnapshotStore } from "../db/snapshots";
+import type { UserStore } from "../db/users";
 import { HttpError } from "../http/errors";
 import { COUNT_RULE, requireNumber } from "../http/fields";
+import { lastChangedBy } from "./changedBy";
 import { mergeRecords, same, type Conflict } from "./merge";
 import { presentDocument, refSummary } from "./present";
 import { prepareSave } from "./save";
@@ -29,24 +31,37 @@ export function baseRevision(sent: Record<string, unknown>): number | undefined 
   return requireNumber(value, "document.document_revision", COUNT_RULE);
 }
 
+/** The stores a versioned save reads. */
+export interface VersionStores {
+  records: RecordStore;
+  snapshots: SnapshotStore;
+  users: UserStore;
+}
+
+/** A conflict as a 409 answer carries it. */
+export interface PresentedConflict extends Conflict {
+  /** Full name of who last changed the field since the base, when known. */
+  changed_by?: string;
+}
+
 /**
  * The record to store for a save of `sent` over `stored` (see `prepareSave`),
  * taking the save's base revision into account as described above.
  * Fails with 400 for a bad field or a revision the record never had, and with
- * 409 `{ error, conflicts: [{ field, mine, theirs, base }], current }` when
+ * 409 `{ error, conflicts: [{ field, mine, theirs, base, changed_by }], current }` when
  * the save clashes with changes saved since its base, or the record was
  * removed since and this save does not remove it; `current` is the stored
  * record as `api/crudFetch` sends it (without `box_config`).
  */
 export function prepareVersionedSave(
-  records: RecordStore,
-  snapshots: SnapshotStore,
+  stores: VersionStores,
   entity: EntityName,
   stored: StoredRecord,
   sent: Record<string, unknown>,
   userId: string,
   now: Date,
 ): StoredRecord {
+  const { records, snapshots } = stores;
   const base = baseRevision(sent);
   const current = revisionOf(stored);
   if (base === undefined || base === current) {
@@ -70,9 +85,8 @@ export function prepareVersionedSave(
     );
     if (changed.length === 0) return mine;
     throw conflict(
-      records,
-      entity,
-      stored,
+      stores,
+      { entity, stored, base, baseKept: false },
       `${what} was saved by someone else since you opened it; reload it and make your changes again`,
       changed.map((field) => ({ field, mine: mine[field], theirs: stored[field], base: null })),
     );
@@ -83,9 +97,8 @@ export function prepareVersionedSave(
   switch (merged.kind) {
     case "removed":
       throw conflict(
-        records,
-        entity,
-        stored,
+        stores,
+        { entity, stored, base, baseKept: true },
         `${what} was removed by someone else since you opened it`,
         [
           {
@@ -98,9 +111,8 @@ export function prepareVersionedSave(
       );
     case "conflict":
       throw conflict(
-        records,
-        entity,
-        stored,
+        stores,
+        { entity, stored, base, baseKept: true },
         `${what} was changed by someone else since you opened it: ${merged.conflicts
           .map((c) => c.field)
           .join(", ")}`,
@@ -111,21 +123,43 @@ export function prepareVersionedSave(
   }
 }
 
+/** The record a refused save was for, and the revision it started from. */
+interface Refused {
+  entity: EntityName;
+  stored: StoredRecord;
+  base: number;
+  /** Whether the state at `base` is kept as a snapshot. */
+  baseKept: boolean;
+}
+
 function conflict(
-  records: RecordStore,
-  entity: EntityName,
-  stored: StoredRecord,
+  { records, snapshots, users }: VersionStores,
+  { entity, stored, base, baseKept }: Refused,
   message: string,
   conflicts: Conflict[],
 ): HttpError {
+  // The states saved since the base, each carrying who saved it.
+  const states = [...snapshots.since(stored._id, base).map((s) => s.record), stored];
+  const nameOf = (field: string) => {
+    const id = lastChangedBy(states, field, baseKept ? "base" : "later");
+    return id === undefined ? undefined : users.get(id)?.name;
+  };
   return HttpError.conflict(message, {
-    conflicts: conflicts.map((c) => presentConflict(records, entity, c)),
+    conflicts: conflicts.map((c) => presentConflict(records, entity, c, nameOf(c.field))),
     current: presentDocument(records, entity, stored),
   });
 }
 
-/** A conflict's values as clients hold them: references as record summaries. */
-function presentConflict(records: RecordStore, entity: EntityName, c: Conflict): Conflict {
+/**
+ * A conflict's values as clients hold them (references as record summaries),
+ * with the name of who changed the field when known.
+ */
+function presentConflict(
+  records: RecordStore,
+  entity: EntityName,
+  c: Conflict,
+  changedBy: string | undefined,
+): PresentedConflict {
   const fields = SCHEMAS[entity].fields;
   const field = Object.hasOwn(fields, c.field) ? fields[c.field] : undefined;
   const show = (value: unknown) => {
@@ -139,5 +173,11 @@ function presentConflict(records: RecordStore, entity: EntityName, c: Conflict):
       }
     );
   };
-  return { field: c.field, mine: show(c.mine), theirs: show(c.theirs), base: show(c.base) };
+  return {
+    field: c.field,
+    mine: show(c.mine),
+    theirs: show(c.theirs),
+    base: show(c.base),
+    ...(changedBy === undefined || changedBy === "" ? {} : { changed_by: changedBy }),
+  };
 }
