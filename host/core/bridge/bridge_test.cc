@@ -178,15 +178,15 @@ TEST_F(BridgeTest, start_dragging_without_a_press_fails) {
 TEST_F(BridgeTest, start_resize_dragging_decodes_each_edge_name) {
   window.pressed = true;
   const std::pair<const char*, WindowEdge> edges[] = {
-      {"north", WindowEdge::kNorth}, {"north-east", WindowEdge::kNorthEast}, {"east", WindowEdge::kEast},
-      {"south-east", WindowEdge::kSouthEast}, {"south", WindowEdge::kSouth}, {"south-west", WindowEdge::kSouthWest},
-      {"west", WindowEdge::kWest}, {"north-west", WindowEdge::kNorthWest},
+      {"north", WindowEdge::kNorth}, {"north-east", WindowEdge::kNorthEast},
+      {"east", WindowEdge::kEast},   {"south-east", WindowEdge::kSouthEast},
+      {"south", WindowEdge::kSouth}, {"south-west", WindowEdge::kSouthWest},
+      {"west", WindowEdge::kWest},   {"north-west", WindowEdge::kNorthWest},
   };
   for (const auto& [name, edge] : edges) {
     window.calls.clear();
     value_of({{"cmd", "plugin:window|start_resize_dragging"}, {"args", {{"edge", name}}}});
-    EXPECT_EQ(window.calls,
-              std::vector<std::string>{"start_resize_dragging " + std::to_string(static_cast<int>(edge))})
+    EXPECT_EQ(window.calls, std::vector<std::string>{"start_resize_dragging " + std::to_string(static_cast<int>(edge))})
         << name;
   }
 }
@@ -194,7 +194,9 @@ TEST_F(BridgeTest, start_resize_dragging_decodes_each_edge_name) {
 TEST_F(BridgeTest, start_resize_dragging_refuses_bad_edges_and_unresizable_states) {
   window.pressed = true;
   const std::pair<Json, const char*> cases[] = {
-      {Json::object(), "invalid args `edge` for command `plugin:window|start_resize_dragging`: command plugin:window|start_resize_dragging missing required key edge"},
+      {Json::object(),
+       "invalid args `edge` for command `plugin:window|start_resize_dragging`: command "
+       "plugin:window|start_resize_dragging missing required key edge"},
       {{{"edge", 3}}, "invalid args `edge` for command `plugin:window|start_resize_dragging`: invalid type"},
       {{{"edge", "North"}}, "cannot resize the window from `North`"},
       {{{"edge", "top-left"}}, "cannot resize the window from `top-left`"},

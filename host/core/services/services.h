@@ -29,10 +29,10 @@ enum class WindowEdge { kNorth, kNorthEast, kEast, kSouthEast, kSouth, kSouthWes
 // nullopt for any other text.
 inline std::optional<WindowEdge> parse_window_edge(std::string_view name) {
   constexpr std::pair<std::string_view, WindowEdge> kNames[] = {
-      {"north", WindowEdge::kNorth},         {"north-east", WindowEdge::kNorthEast},
-      {"east", WindowEdge::kEast},           {"south-east", WindowEdge::kSouthEast},
-      {"south", WindowEdge::kSouth},         {"south-west", WindowEdge::kSouthWest},
-      {"west", WindowEdge::kWest},           {"north-west", WindowEdge::kNorthWest},
+      {"north", WindowEdge::kNorth}, {"north-east", WindowEdge::kNorthEast},
+      {"east", WindowEdge::kEast},   {"south-east", WindowEdge::kSouthEast},
+      {"south", WindowEdge::kSouth}, {"south-west", WindowEdge::kSouthWest},
+      {"west", WindowEdge::kWest},   {"north-west", WindowEdge::kNorthWest},
   };
   for (const auto& [text, edge] : kNames)
     if (text == name) return edge;

@@ -95,14 +95,22 @@ namespace {
 
 GdkWindowEdge gdk_edge(WindowEdge edge) {
   switch (edge) {
-    case WindowEdge::kNorth: return GDK_WINDOW_EDGE_NORTH;
-    case WindowEdge::kNorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case WindowEdge::kEast: return GDK_WINDOW_EDGE_EAST;
-    case WindowEdge::kSouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
-    case WindowEdge::kSouth: return GDK_WINDOW_EDGE_SOUTH;
-    case WindowEdge::kSouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case WindowEdge::kWest: return GDK_WINDOW_EDGE_WEST;
-    case WindowEdge::kNorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case WindowEdge::kNorth:
+      return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::kNorthEast:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::kEast:
+      return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::kSouthEast:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case WindowEdge::kSouth:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::kSouthWest:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::kWest:
+      return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::kNorthWest:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
   }
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
