@@ -25,11 +25,20 @@ function useWindowResizable(): boolean {
           console.error("Window state query failed:", error);
         });
     };
+    // The window manager may tell the new state a little after the viewport
+    // changed, so a resize is followed by a second question once it settles.
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    const onResize = () => {
+      ask();
+      clearTimeout(settle);
+      settle = setTimeout(ask, 250);
+    };
     ask();
-    window.addEventListener("resize", ask);
+    window.addEventListener("resize", onResize);
     return () => {
       current = false;
-      window.removeEventListener("resize", ask);
+      clearTimeout(settle);
+      window.removeEventListener("resize", onResize);
     };
   }, []);
   return resizable;
