@@ -24,6 +24,10 @@ export interface ProgramCommands {
   remove_access_token: { args: { environment: string; server: string }; answer: null };
 }
 
+/** An edge or corner of the window that a resize starts from. */
+export type WindowEdge =
+  "north" | "north-east" | "east" | "south-east" | "south" | "south-west" | "west" | "north-west";
+
 /** Platform services granted to the window. */
 export interface PlatformCommands {
   "plugin:window|minimize": { args: undefined; answer: null };
@@ -31,6 +35,9 @@ export interface PlatformCommands {
   "plugin:window|set_fullscreen": { args: { value: boolean }; answer: null };
   "plugin:window|close": { args: undefined; answer: null };
   "plugin:window|start_dragging": { args: undefined; answer: null };
+  /** Starts the window manager's resize from `edge` while the primary button is held. */
+  "plugin:window|start_resize_dragging": { args: { edge: WindowEdge }; answer: null };
+  "plugin:window|is_maximized": { args: undefined; answer: boolean };
   "plugin:window|internal_toggle_maximize": { args: undefined; answer: null };
   "plugin:app|version": { args: undefined; answer: string };
   // Event subscriptions normally go through listen() in this folder, which

@@ -175,6 +175,49 @@ TEST_F(BridgeTest, start_dragging_without_a_press_fails) {
   EXPECT_EQ(window.calls, std::vector<std::string>{"start_dragging"});
 }
 
+TEST_F(BridgeTest, start_resize_dragging_decodes_each_edge_name) {
+  window.pressed = true;
+  const std::pair<const char*, WindowEdge> edges[] = {
+      {"north", WindowEdge::kNorth}, {"north-east", WindowEdge::kNorthEast},
+      {"east", WindowEdge::kEast},   {"south-east", WindowEdge::kSouthEast},
+      {"south", WindowEdge::kSouth}, {"south-west", WindowEdge::kSouthWest},
+      {"west", WindowEdge::kWest},   {"north-west", WindowEdge::kNorthWest},
+  };
+  for (const auto& [name, edge] : edges) {
+    window.calls.clear();
+    value_of({{"cmd", "plugin:window|start_resize_dragging"}, {"args", {{"edge", name}}}});
+    EXPECT_EQ(window.calls, std::vector<std::string>{"start_resize_dragging " + std::to_string(static_cast<int>(edge))})
+        << name;
+  }
+}
+
+TEST_F(BridgeTest, start_resize_dragging_refuses_bad_edges_and_unresizable_states) {
+  window.pressed = true;
+  const std::pair<Json, const char*> cases[] = {
+      {Json::object(),
+       "invalid args `edge` for command `plugin:window|start_resize_dragging`: command "
+       "plugin:window|start_resize_dragging missing required key edge"},
+      {{{"edge", 3}}, "invalid args `edge` for command `plugin:window|start_resize_dragging`: invalid type"},
+      {{{"edge", "North"}}, "cannot resize the window from `North`"},
+      {{{"edge", "top-left"}}, "cannot resize the window from `top-left`"},
+      {{{"edge", ""}}, "cannot resize the window from ``"},
+  };
+  for (const auto& [args, expected_prefix] : cases) {
+    std::string error = error_of({{"cmd", "plugin:window|start_resize_dragging"}, {"args", args}});
+    EXPECT_EQ(error.rfind(expected_prefix, 0), 0u) << error;
+  }
+  const Json south_east = {{"cmd", "plugin:window|start_resize_dragging"}, {"args", {{"edge", "south-east"}}}};
+  window.maximized = true;
+  EXPECT_NE(error_of(south_east).find("maximised or full screen"), std::string::npos);
+  window.maximized = false;
+  window.fullscreen = true;
+  EXPECT_NE(error_of(south_east).find("maximised or full screen"), std::string::npos);
+  window.fullscreen = false;
+  window.pressed = false;
+  EXPECT_NE(error_of(south_east).find("no mouse button"), std::string::npos);
+  EXPECT_TRUE(window.calls.empty());
+}
+
 TEST_F(BridgeTest, opener_opens_only_the_four_schemes) {
   for (const char* url : {"https://example.org/a", "http://x.test", "mailto:a@b.c", "tel:+123"})
     value_of({{"cmd", "plugin:opener|open_url"}, {"args", {{"url", url}}}});

@@ -44,6 +44,7 @@ constexpr std::string_view kGrant[] = {
     "plugin:window|set_fullscreen",
     "plugin:window|close",
     "plugin:window|start_dragging",
+    "plugin:window|start_resize_dragging",
     "plugin:window|internal_toggle_maximize",
     "plugin:window|maximize",
     "plugin:window|unmaximize",

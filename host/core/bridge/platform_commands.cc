@@ -37,6 +37,10 @@ struct PositionArgs {
     return {x, r.number("y").value_or(0)};
   }
 };
+struct EdgeArgs {
+  std::string edge;
+  static EdgeArgs decode(ArgReader& r) { return {r.text("edge").value_or("")}; }
+};
 struct UrlArgs {
   std::string url;
   static UrlArgs decode(ArgReader& r) { return {r.text("url").value_or("")}; }
@@ -100,6 +104,19 @@ auto on_window(Act act) {
     if (!s.window) return Error("the window is not available");
     return act(args, *s.window);
   };
+}
+
+Result<Answer> start_resize_dragging(const EdgeArgs& a, WindowControl& w) {
+  auto edge = parse_window_edge(a.edge);
+  if (!edge)
+    return Error("cannot resize the window from `" + a.edge +
+                 "`: the edge is one of north, north-east, east, south-east, south, south-west, west, north-west");
+  // A maximised or full-screen window has no edges to pull.
+  if (w.is_maximized() || w.is_fullscreen())
+    return Error("cannot resize the window while it is maximised or full screen");
+  auto started = w.start_resize_dragging(*edge);
+  if (!started.ok()) return started.error();
+  return answer_null();
 }
 
 Result<Answer> open_url(const UrlArgs& a, Services& s) {
@@ -193,6 +210,7 @@ std::vector<Command> platform_commands() {
                         if (!started.ok()) return started.error();
                         return answer_null();
                       })),
+      command<EdgeArgs>("plugin:window|start_resize_dragging", kMain, on_window<EdgeArgs>(start_resize_dragging)),
       command<SizeArgs>("plugin:window|set_size", kMain, on_window<SizeArgs>([](const SizeArgs& a, W& w) {
                           w.set_size(static_cast<int>(a.width), static_cast<int>(a.height));
                           return answer_null();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/result.h"
@@ -19,6 +21,23 @@ class MainThread {
   virtual ~MainThread() = default;
   virtual void post(std::function<void()> task) = 0;
 };
+
+// An edge or corner of the window that a resize starts from.
+enum class WindowEdge { kNorth, kNorthEast, kEast, kSouthEast, kSouth, kSouthWest, kWest, kNorthWest };
+
+// The edge the page names ("north", "north-east", ... "north-west"), or
+// nullopt for any other text.
+inline std::optional<WindowEdge> parse_window_edge(std::string_view name) {
+  constexpr std::pair<std::string_view, WindowEdge> kNames[] = {
+      {"north", WindowEdge::kNorth}, {"north-east", WindowEdge::kNorthEast},
+      {"east", WindowEdge::kEast},   {"south-east", WindowEdge::kSouthEast},
+      {"south", WindowEdge::kSouth}, {"south-west", WindowEdge::kSouthWest},
+      {"west", WindowEdge::kWest},   {"north-west", WindowEdge::kNorthWest},
+  };
+  for (const auto& [text, edge] : kNames)
+    if (text == name) return edge;
+  return std::nullopt;
+}
 
 // The application window `main`.
 class WindowControl {
@@ -38,6 +57,10 @@ class WindowControl {
   // Starts a move of the window from the last pointer press in the web view.
   // Fails when no press is under way.
   virtual Result<Unit> start_dragging() = 0;
+  // Starts the window manager's resize from `edge`, from the last pointer
+  // press in the web view. Fails when no press is under way; the window's
+  // minimum size still holds during the resize.
+  virtual Result<Unit> start_resize_dragging(WindowEdge edge) = 0;
   virtual void set_size(int width, int height) = 0;
   virtual void set_position(int x, int y) = 0;
   virtual void set_title(const std::string& title) = 0;

@@ -72,6 +72,11 @@ class FakeWindow final : public WindowControl {
     calls.push_back("start_dragging");
     return Unit{};
   }
+  Result<Unit> start_resize_dragging(WindowEdge edge) override {
+    if (!pressed) return Error("cannot resize the window: no mouse button is held down");
+    calls.push_back("start_resize_dragging " + std::to_string(static_cast<int>(edge)));
+    return Unit{};
+  }
   void set_size(int w, int h) override { calls.push_back("set_size " + std::to_string(w) + "x" + std::to_string(h)); }
   void set_position(int x, int y) override { calls.push_back("set_position"); }
   void set_title(const std::string& t) override { calls.push_back("set_title " + t); }

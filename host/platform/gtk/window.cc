@@ -91,6 +91,44 @@ Result<Unit> GtkWindowControl::start_dragging() {
   return Unit{};
 }
 
+namespace {
+
+GdkWindowEdge gdk_edge(WindowEdge edge) {
+  switch (edge) {
+    case WindowEdge::kNorth:
+      return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::kNorthEast:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::kEast:
+      return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::kSouthEast:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case WindowEdge::kSouth:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::kSouthWest:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::kWest:
+      return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::kNorthWest:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+}  // namespace
+
+Result<Unit> GtkWindowControl::start_resize_dragging(WindowEdge edge) {
+  if (!press_) return Error("cannot resize the window: no mouse button is held down");
+  const GdkEventButton& press = press_->button;
+  // The window manager applies the window's geometry hints (its minimum size)
+  // while it resizes.
+  gtk_window_begin_resize_drag(window_, gdk_edge(edge), static_cast<gint>(press.button),
+                               static_cast<gint>(press.x_root), static_cast<gint>(press.y_root), press.time);
+  gdk_event_free(press_);
+  press_ = nullptr;
+  return Unit{};
+}
+
 void GtkWindowControl::set_size(int width, int height) {
   gtk_window_resize(window_, width, height);
 }

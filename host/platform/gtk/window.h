@@ -31,6 +31,7 @@ class GtkWindowControl final : public WindowControl {
   bool is_visible() override;
   void close() override;
   Result<Unit> start_dragging() override;
+  Result<Unit> start_resize_dragging(WindowEdge edge) override;
   void set_size(int width, int height) override;
   void set_position(int x, int y) override;
   void set_title(const std::string& title) override;
