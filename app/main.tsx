@@ -10,7 +10,7 @@ import { applyStoredLook } from "../client/boot/look.ts";
 import { hostConfig } from "../client/host/index.ts";
 import { clientStorage } from "../client/storage/index.ts";
 import { ClientEntry } from "./entry/ClientEntry.tsx";
-import { WindowFrame } from "./shell/WindowFrame.tsx";
+import { WindowEdges } from "./shell/WindowEdges.tsx";
 
 applyStoredLook(document.documentElement, clientStorage);
 clientStorage.seedFromHost(hostConfig());
@@ -23,7 +23,7 @@ createRoot(mount).render(
   <StrictMode>
     <SignInProvider>
       <ClientEntry />
-      <WindowFrame />
+      <WindowEdges />
     </SignInProvider>
   </StrictMode>,
 );

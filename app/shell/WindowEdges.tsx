@@ -75,7 +75,7 @@ const SIDES = [
   { key: "se", style: { bottom: 0, right: 0, width: CORNER_PX, height: CORNER_PX } },
 ] as const;
 
-export function WindowFrame() {
+export function WindowEdges() {
   const resizable = useWindowResizable();
   if (!resizable) return null;
   return (
