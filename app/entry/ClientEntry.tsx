@@ -1,41 +1,15 @@
-import { useCallback, useState } from "react";
+import { lazy, Suspense, useEffect } from "react";
 import { useSignIn } from "../../client/auth/SignInProvider.tsx";
 import { SignInScreen } from "../../client/signin/SignInScreen.tsx";
-import { clientStorage, type AppMode, type ClientStorage } from "../../client/storage/index.ts";
-import { browserSessionSources } from "../browserSources.ts";
-import { createSession } from "../session.ts";
-import { SessionProvider } from "../SessionProvider.tsx";
-import { Shell } from "../shell/Shell.tsx";
+import { clientStorage, type ClientStorage } from "../../client/storage/index.ts";
 
-/**
- * The app mode of the signed-in client: read from storage when the signed-in
- * tree is first built (`operations` when absent or unreadable); the setter
- * changes it at once and stores it, ignoring a failed write.
- */
-export function useAppMode(storage: ClientStorage): [AppMode, (mode: AppMode) => void] {
-  const [mode, setMode] = useState<AppMode>(() => storage.appMode());
-  const change = useCallback(
-    (next: AppMode) => {
-      storage.setAppMode(next);
-      setMode(next);
-    },
-    [storage],
-  );
-  return [mode, change];
-}
-
-function SignedInTree({ storage }: { storage: ClientStorage }) {
-  const { registerLogout } = useSignIn();
-  const [session] = useState(() =>
-    createSession({ ...browserSessionSources, storage, registerLogout }),
-  );
-  const [appMode, setAppMode] = useAppMode(storage);
-  return (
-    <SessionProvider session={session}>
-      <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
-    </SessionProvider>
-  );
-}
+// The signed-in tree (the session, the realtime client, the shells and
+// everything behind them) is a module of its own: the sign-in screen does not
+// wait for it, and fetches it while the user types.
+const loadSignedInTree = () => import("./SignedInTree.tsx");
+const SignedInTree = lazy(() =>
+  loadSignedInTree().then((module) => ({ default: module.SignedInTree })),
+);
 
 /**
  * Chooses between the sign-in screen and the signed-in tree. The signed-in
@@ -44,6 +18,18 @@ function SignedInTree({ storage }: { storage: ClientStorage }) {
  */
 export function ClientEntry({ storage = clientStorage }: { storage?: ClientStorage }) {
   const { authed } = useSignIn();
+  useEffect(() => {
+    if (authed) return;
+    // After the sign-in screen is drawn, not before.
+    const fetchLater = setTimeout(() => void loadSignedInTree(), 0);
+    return () => {
+      clearTimeout(fetchLater);
+    };
+  }, [authed]);
   if (!authed) return <SignInScreen surface="vantle" storage={storage} />;
-  return <SignedInTree storage={storage} />;
+  return (
+    <Suspense fallback={null}>
+      <SignedInTree storage={storage} />
+    </Suspense>
+  );
 }
