@@ -1,24 +1,19 @@
-import { spawn, type ChildProcess } from "node:child_process";
+import type { ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
   type App,
   type Display,
-  findWindow,
+  dragFilesOntoApp,
   launchApp,
-  sleep,
   startDisplay,
-  vantleBinary,
   waitFor,
-  waitForWindow,
-  xdotool,
 } from "./harness";
 
-const dragSource = join(dirname(vantleBinary), "vantle_drag_source");
 const COUNT = 200;
 
 // A sum of the bytes weighted by position, the same in node and in the page.
@@ -57,25 +52,7 @@ describe("file bytes through the web process extension", () => {
       window.__dropped = false;
       document.addEventListener("dragover", (e) => e.preventDefault());
       document.addEventListener("drop", (e) => { e.preventDefault(); window.__dropped = true; });`);
-    source = spawn(
-      dragSource,
-      files.map((f) => f.path),
-      { env: { ...process.env, DISPLAY: display.name, NO_AT_BRIDGE: "1" }, stdio: "ignore" },
-    );
-    const from = await waitForWindow(display, "vantle-drag-source");
-    const target = findWindow(display, "Vantle")!;
-    const x = (...args: string[]) => xdotool(display, ...args);
-    x("windowactivate", "--sync", from.id);
-    const start = { x: from.x + 100, y: from.y + 100 };
-    const end = { x: target.x + target.width / 2, y: target.y + target.height / 2 };
-    x("mousemove", String(start.x), String(start.y), "mousedown", "1");
-    for (let i = 1; i <= 30; i++) {
-      const t = i / 30;
-      x("mousemove", String(Math.round(start.x + (end.x - start.x) * t)), String(Math.round(start.y + (end.y - start.y) * t)));
-      await sleep(30);
-    }
-    await sleep(300);
-    x("mouseup", "1");
+    source = await dragFilesOntoApp(display, files.map((f) => f.path));
     await waitFor(async () => (await app.driver.executeScript("return window.__dropped")) === true, 8000);
 
     const answers = (await app.driver.executeAsyncScript(

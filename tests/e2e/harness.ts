@@ -5,7 +5,7 @@ import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { Builder, By, until, type WebDriver, type WebElement } from "selenium-webdriver";
 
 export const repoRoot = resolve(import.meta.dirname, "../..");
@@ -462,4 +462,35 @@ export function fakeBrowser(): { env: Record<string, string>; log: string; dir: 
     "[Default Applications]\nx-scheme-handler/http=record-url.desktop\nx-scheme-handler/https=record-url.desktop\n",
   );
   return { env: { XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config") }, log, dir };
+}
+
+// A small GTK window that drags the files it is given; built beside the executable.
+const dragSource = join(dirname(vantleBinary), "vantle_drag_source");
+
+/**
+ * Drags the files from a desktop drag source onto the middle of the app's
+ * window with real X input: a press on the source, a pull out of its dead
+ * zone, a carry over the window, the release. Returns the source's process,
+ * for the caller to end.
+ */
+export async function dragFilesOntoApp(display: Display, paths: string[]): Promise<ChildProcess> {
+  const source = spawn(dragSource, paths, {
+    env: { ...process.env, DISPLAY: display.name, NO_AT_BRIDGE: "1" },
+    stdio: "ignore",
+  });
+  const from = await waitForWindow(display, "vantle-drag-source");
+  const target = findWindow(display, "Vantle")!;
+  const x = (...args: string[]) => xdotool(display, ...args);
+  x("windowactivate", "--sync", from.id);
+  const start = { x: from.x + 100, y: from.y + 100 };
+  const end = { x: target.x + target.width / 2, y: target.y + target.height / 2 };
+  x("mousemove", String(start.x), String(start.y), "mousedown", "1");
+  for (let i = 1; i <= 30; i++) {
+    const t = i / 30;
+    x("mousemove", String(Math.round(start.x + (end.x - start.x) * t)), String(Math.round(start.y + (end.y - start.y) * t)));
+    await sleep(30);
+  }
+  await sleep(300);
+  x("mouseup", "1");
+  return source;
 }
