@@ -1,23 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { deferredPostFetch } from "./testing.ts";
 import type { DocRecord } from "./types.ts";
 import { createWorkspace, FETCH_ERROR, SAVE_ERROR, type WorkspaceOptions } from "./workspace.ts";
-
-/** A request function whose answers the test hands out one by one. */
-function deferredPostFetch() {
-  const calls: {
-    path: string;
-    body: unknown;
-    resolve: (v: unknown) => void;
-    reject: (e: unknown) => void;
-  }[] = [];
-  const postFetch = vi.fn(
-    (path: string, body?: unknown) =>
-      new Promise<unknown>((resolve, reject) => {
-        calls.push({ path, body, resolve, reject });
-      }),
-  );
-  return { postFetch, calls };
-}
 
 const baseline: DocRecord = { _id: "d1", title: "Pump", amount: 5, lines: [{ n: 1 }] };
 

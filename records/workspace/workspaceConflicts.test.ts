@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { RequestError } from "../../client/request/request.ts";
+import { deferredPostFetch } from "./testing.ts";
 import type { DocRecord } from "./types.ts";
 import { createWorkspace, SOMEONE_ELSE } from "./workspace.ts";
 
@@ -13,18 +14,7 @@ const stored: DocRecord = {
 
 /** A workspace of a fetched record whose requests the test answers one by one. */
 async function opened() {
-  const calls: {
-    path: string;
-    body: unknown;
-    resolve: (v: unknown) => void;
-    reject: (e: unknown) => void;
-  }[] = [];
-  const postFetch = vi.fn(
-    (path: string, body?: unknown) =>
-      new Promise<unknown>((resolve, reject) => {
-        calls.push({ path, body, resolve, reject });
-      }),
-  );
+  const { postFetch, calls } = deferredPostFetch();
   const log = vi.fn();
   const workspace = createWorkspace({ entity: "order", documentId: "o1", postFetch, log });
   workspace.start();
