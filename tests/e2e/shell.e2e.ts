@@ -39,9 +39,12 @@ describe("the application shell", () => {
     await driver.actions().move({ x: 600, y: 400 }).move({ origin: element }).perform();
   }
 
+  // The overlay fades in; WebDriver reads no text from it, and a click lands
+  // on nothing in it, until it is drawn opaque.
   async function openSettings(): Promise<void> {
     await click("[data-testid=logo]");
-    await find("[data-testid=settings]");
+    const overlay = await find("[data-testid=settings]");
+    await driver.wait(async () => (await overlay.getCssValue("opacity")) === "1", 5000, "settings never drawn");
   }
 
   async function closeSettings(): Promise<void> {
