@@ -12,6 +12,7 @@ import { conflictConcerns } from "../workspace/merge.ts";
 import type { DocRecord } from "../workspace/types.ts";
 import { useWorkspace } from "../workspace/useWorkspace.ts";
 import type { GivenRecord, WorkspaceConflict } from "../workspace/workspace.ts";
+import { FieldEditor } from "../fields/FieldEditor.tsx";
 import { ConflictNote } from "./ConflictNote.tsx";
 import {
   COMPILE_ERROR,
@@ -21,7 +22,6 @@ import {
 } from "./calculations.ts";
 import { createWorkerEvaluator, type CalculationEvaluator } from "./evaluator.ts";
 import { ListSection } from "./ListSection.tsx";
-import { PlainFieldEditor } from "./PlainFieldEditor.tsx";
 import {
   FIELD_SECTION_TYPES,
   isSectionShown,
@@ -223,7 +223,7 @@ export function DocumentView(props: DocumentViewProps) {
           } else if (FIELD_SECTION_TYPES.has(type)) {
             const key = section.section_key ?? "";
             content = (
-              <PlainFieldEditor
+              <FieldEditor
                 section={section}
                 value={key === "" ? undefined : valueAtPath(data, key)}
                 onChange={updateField}

@@ -2,8 +2,7 @@
 // section's key. It stands in for the field editors until those are built
 // and takes the same inputs, so they can replace it in one place.
 
-import type { SelectOption } from "../config/types.ts";
-import type { DocRecord } from "../workspace/types.ts";
+import type { FieldEditorProps } from "../fields/types.ts";
 import {
   dateFromInput,
   dateToInput,
@@ -13,16 +12,6 @@ import {
   optionKey,
   selectOptions,
 } from "./fieldValues.ts";
-import type { Section } from "../decode/schema.ts";
-
-export interface FieldEditorProps {
-  section: Section;
-  value: unknown;
-  onChange: (name: string, value: unknown) => void;
-  record: DocRecord;
-  readOnly: boolean;
-  globalSelects: Record<string, SelectOption[]>;
-}
 
 export function PlainFieldEditor({
   section,
