@@ -1,4 +1,4 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 
 // The font package names its files by subset and weight
@@ -21,9 +21,39 @@ function fontFileName(source: string): string | null {
   return `JetBrainsMono-${cut}${match[1] === "latin-ext" ? "Ext" : ""}`;
 }
 
+// The sign-in screen draws in two cuts of the Latin subset (regular and
+// semi-bold); the page asks for both with its first request rather than
+// after the style sheet has been read and the screen laid out.
+const FIRST_SCREEN_FONTS = /^assets\/JetBrainsMono-(?:Regular|SemiBold)-[^/]+\.woff2$/;
+
+function preloadFirstScreenFonts(): Plugin {
+  return {
+    name: "vantle-preload-first-screen-fonts",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        return Object.keys(context.bundle ?? {})
+          .filter((file) => FIRST_SCREEN_FONTS.test(file))
+          .map((file) => ({
+            tag: "link",
+            attrs: {
+              rel: "preload",
+              href: `/${file}`,
+              as: "font",
+              type: "font/woff2",
+              crossorigin: "",
+            },
+            injectTo: "head" as const,
+          }));
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [react()],
+  plugins: [react(), preloadFirstScreenFonts()],
   server: { port: 1422, strictPort: true },
   build: {
     outDir: "build/ui",

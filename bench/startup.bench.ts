@@ -1,15 +1,18 @@
-// Start-up: time from exec to the first paint after the packaged page has
-// loaded, and the whole process tree's memory (PSS) after 10 s idle, against
-// a bare GTK + WebKitGTK window loading an empty page.
+// Start-up: time from exec until the sign-in screen is complete (the page
+// reports it drawn, its fonts loaded and two frames later), and the whole
+// process tree's memory (PSS) after 10 s idle, against a bare GTK + WebKitGTK
+// window showing a static copy of the same sign-in screen: the same markup,
+// style sheets, fonts and logo, served from a scheme of its own, with no
+// application script.
 //
 //   npx vitest run --config bench/vitest.config.ts startup
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { it } from "vitest";
 
-import { repoRoot, sleep, startDisplay, type Display } from "../tests/e2e/harness";
+import { launchApp, repoRoot, sleep, startDisplay, type Display } from "../tests/e2e/harness";
 import { median, printTable, verdict } from "./report";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
@@ -20,9 +23,39 @@ interface Program {
   args: (dataDir: string) => string[];
 }
 
+// What the static copy runs instead of the application: the same report, at
+// the same moment, through the same message handler.
+const REPORT_SCRIPT = `<script>
+document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() =>
+  window.webkit.messageHandlers.vantleStartup.postMessage("screen-ready"))));
+</script>`;
+
+// Copies the packaged page's files into a folder and puts beside them, as
+// index.html, the sign-in screen's markup as the application drew it (read
+// through WebDriver), without scripts.
+async function staticSignInCopy(display: Display): Promise<string> {
+  const app = await launchApp({ display });
+  try {
+    await app.find("input[name=password]", 20000);
+    const markup = await app.driver.executeAsyncScript<string>(
+      `const done = arguments[0];
+       document.fonts.ready.then(() => requestAnimationFrame(() => done(document.documentElement.outerHTML)));`,
+    );
+    const folder = mkdtempSync(join(tmpdir(), "vantle-bench-page-"));
+    cpSync(join(repoRoot, "build/ui"), folder, { recursive: true });
+    const page = markup
+      .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, "")
+      .replace(/<link\b[^>]*rel="modulepreload"[^>]*>/g, "")
+      .replace("</body>", `${REPORT_SCRIPT}</body>`);
+    writeFileSync(join(folder, "index.html"), `<!doctype html>\n${page}`);
+    return folder;
+  } finally {
+    await app.close();
+  }
+}
+
 const programs: Program[] = [
   { name: "vantle", binary: join(repoRoot, "build/host/vantle"), args: (d) => ["--data-dir", d] },
-  { name: "bare web view (peer)", binary: join(repoRoot, "build/host/vantle_bench_peer"), args: () => [] },
 ];
 
 function launch(program: Program, display: Display, dataDir: string): ChildProcess {
@@ -47,7 +80,7 @@ async function stop(child: ChildProcess): Promise<void> {
   await Promise.race([ended, sleep(3000).then(() => child.kill("SIGKILL"))]);
 }
 
-async function timeToFirstPaint(program: Program, display: Display): Promise<number> {
+async function timeToScreen(program: Program, display: Display): Promise<number> {
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-bench-"));
   const started = performance.now();
   const child = launch(program, display, dataDir);
@@ -56,9 +89,9 @@ async function timeToFirstPaint(program: Program, display: Display): Promise<num
       let out = "";
       child.stdout?.on("data", (chunk: Buffer) => {
         out += chunk.toString();
-        if (out.includes("vantle-trace: first-paint")) done(performance.now() - started);
+        if (out.includes("vantle-trace: screen-ready")) done(performance.now() - started);
       });
-      child.once("exit", (code) => fail(new Error(`${program.name} ended (${code}) before painting`)));
+      child.once("exit", (code) => fail(new Error(`${program.name} ended (${code}) before its screen was ready`)));
     });
   } finally {
     await stop(child);
@@ -112,27 +145,34 @@ async function idleMemory(program: Program, display: Display): Promise<number> {
   }
 }
 
-it("start-up time and idle memory against a bare web view", async () => {
+it("start-up time and idle memory against a bare web view showing the same screen", async () => {
   const display = await startDisplay();
+  const pageCopy = await staticSignInCopy(display);
+  programs[1] = {
+    name: "same page in a bare web view (peer)",
+    binary: join(repoRoot, "build/host/vantle_bench_peer"),
+    args: () => [pageCopy],
+  };
   try {
     const times = new Map<string, number[]>(programs.map((p) => [p.name, []]));
-    await timeToFirstPaint(programs[0], display); // warm the file cache for both
-    await timeToFirstPaint(programs[1], display);
+    await timeToScreen(programs[0], display); // warm the file cache for both
+    await timeToScreen(programs[1], display);
     for (let run = 0; run < RUNS; run++)
-      for (const program of programs) times.get(program.name)!.push(await timeToFirstPaint(program, display));
+      for (const program of programs) times.get(program.name)!.push(await timeToScreen(program, display));
     const memory = new Map<string, number>();
     for (const program of programs) memory.set(program.name, await idleMemory(program, display));
 
     const [app, peer] = programs.map((p) => p.name);
     const t = (name: string) => median(times.get(name)!);
-    printTable(`Start-up (median of ${RUNS} runs, exec to first paint) and PSS after 10 s idle`, [
-      ["program", "first paint ms", "PSS MiB"],
+    printTable(`Start-up (median of ${RUNS} runs, exec to the complete sign-in screen) and PSS after 10 s idle`, [
+      ["program", "screen ms", "PSS MiB"],
       [app, t(app).toFixed(0), memory.get(app)!.toFixed(1)],
       [peer, t(peer).toFixed(0), memory.get(peer)!.toFixed(1)],
     ]);
-    console.log(`start-up ratio: ${verdict(t(app) / t(peer), 1.2)}`);
-    console.log(`memory ratio:   ${verdict(memory.get(app)! / memory.get(peer)!, 1.2)}`);
+    console.log(`start-up ratio: ${verdict(t(app) / t(peer), 1.05)}`);
+    console.log(`memory ratio:   ${verdict(memory.get(app)! / memory.get(peer)!, 1.1)}`);
   } finally {
+    rmSync(pageCopy, { recursive: true, force: true });
     await display.close();
   }
 });

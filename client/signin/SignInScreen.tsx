@@ -1,5 +1,6 @@
-import { useState, type KeyboardEvent } from "react";
+import { useEffect, useState, type KeyboardEvent } from "react";
 import logoColor from "../../assets/logo/logo_box_color.png";
+import { reportScreenReady } from "../boot/screenReady.ts";
 import { nextEnvironment, type Environment } from "../env/environment.ts";
 import { invoke } from "../host/index.ts";
 import { useSignIn } from "../auth/SignInProvider.tsx";
@@ -39,6 +40,10 @@ export function SignInScreen({
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const version = useAppVersion();
+
+  useEffect(() => {
+    reportScreenReady();
+  }, []);
 
   function switchEnvironment() {
     const next = nextEnvironment(env);

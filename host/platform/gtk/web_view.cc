@@ -93,6 +93,7 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
   }
 
   self->content_.reset(webkit_user_content_manager_new());
+  trace_screen_ready(self->content_.get());
   // Only the app's page gets the script (the extension gives only it the channel, too).
   self->add_bridge_script();
 
