@@ -97,6 +97,9 @@ describe("signing in against the demo server", () => {
     const signedIn = await find("[data-testid=signed-in]");
     // Signing out is the settings overlay's last row; the logo opens it.
     await (await find("[data-testid=logo]")).click();
+    // The overlay fades in; a click lands on nothing in it until it is drawn opaque.
+    const overlay = await find("[data-testid=settings]");
+    await driver.wait(async () => (await overlay.getCssValue("opacity")) === "1", 5000, "settings never drawn");
     await (await find("[data-testid=sign-out]")).click();
     await driver.wait(until.stalenessOf(signedIn), 10000);
     expect(await (await envButton()).getText()).toBe("local");
@@ -128,6 +131,9 @@ describe("signing in against the demo server", () => {
     await find("[data-testid=signed-in]");
     expect((await hostTokens()).map((t) => t.token)).toEqual([token]);
     await (await find("[data-testid=logo]")).click();
+    // The overlay fades in; a click lands on nothing in it until it is drawn opaque.
+    const overlay = await find("[data-testid=settings]");
+    await driver.wait(async () => (await overlay.getCssValue("opacity")) === "1", 5000, "settings never drawn");
     await (await find("[data-testid=sign-out]")).click();
     await find("input[name=email]");
   });
