@@ -7,11 +7,19 @@
 // delay from the last change reaching the node client to its table holding
 // it. Both clocks are the machine's wall clock.
 //
+// A third receiver shows what the web view itself allows: a bare WebSocket in
+// the app's page, speaking the socket.io wire format by hand and parsing each
+// event, with no client library and no app behind it. It is signed in as a
+// second user and gets the same burst in a round of its own, so it shares the
+// page's thread with an idle app. The app cannot receive faster than that; the
+// gap between the two is what the app adds.
+//
 //   npx vitest run --config bench/vitest.config.ts realtime
 import { io as connect, type Socket } from "socket.io-client";
 import { it } from "vitest";
 
-import { signedInApp, startDemoServer, startDisplay, type Stack } from "../tests/e2e/harness";
+import { generateSeed } from "../server/src/seed/generate";
+import { DEMO_USER, signedInApp, startDemoServer, startDisplay, type Stack } from "../tests/e2e/harness";
 import { median, printTable, verdict } from "./report";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
@@ -25,7 +33,28 @@ interface Burst {
   node: number;
   /** The same to the app's table holding it. */
   app: number;
+  /** The same to the bare WebSocket in the app's page holding it. */
+  page: number;
 }
+
+// Opens the bare WebSocket in the page: engine.io's open packet ("0") is
+// answered with socket.io's connect ("40" and the auth), the connect with
+// join-user; pings ("2") get pongs ("3"); each event ("42...") is parsed and counted.
+const BARE_SOCKET = `const [url, token, done] = arguments;
+const bare = (window.__bareSocket = { count: 0, target: -1, finish: null });
+const ws = new WebSocket(url.replace(/^http/, "ws").replace(/[/]$/, "") + "/socket.io/?EIO=4&transport=websocket");
+ws.onmessage = (event) => {
+  const data = event.data;
+  if (data === "2") ws.send("3");
+  else if (data[0] === "0") ws.send("40" + JSON.stringify({ token }));
+  else if (data.startsWith("40")) ws.send('421["join-user",{}]');
+  else if (data.startsWith("431")) done(true);
+  else if (data.startsWith("42")) {
+    JSON.parse(data.slice(2));
+    if (++bare.count === bare.target) bare.finish(Date.now());
+  }
+};
+ws.onerror = () => done(false);`;
 
 async function receiveAll(socket: Socket, count: number): Promise<number> {
   let seen = 0;
@@ -57,6 +86,14 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
   try {
     const { driver } = app;
     await socket.emitWithAck("join-user", {});
+    const second = generateSeed({ demoEmail: DEMO_USER.email }).users[1]!;
+    const secondAuth = await server.post("api/auth", { email: second.email, password: DEMO_USER.password });
+    const secondToken = String(secondAuth.accessToken);
+    const secondConfig = await server.post("api/userConfig", {}, secondToken);
+    const secondUserId = String(secondConfig.currentUserId);
+    if (!(await driver.executeAsyncScript<boolean>(BARE_SOCKET, server.url, secondToken))) {
+      throw new Error("the bare WebSocket in the page did not connect");
+    }
     await driver.wait(
       () => driver.executeScript<number>("return document.querySelectorAll('tbody tr[data-id]').length").then((n) => n >= 25),
       20000,
@@ -100,22 +137,41 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
            Promise.race([window.__pushBench, new Promise((r) => setTimeout(() => r(-1), 60000))]).then(done);`,
         );
         if (appAt < 0) throw new Error(`the app never showed the last of ${count} changes`);
-        if (run > 0) results.get(count)?.push({ node: nodeAt - start, app: appAt - start }); // the first round warms
+
+        await driver.executeScript(
+          `const bare = window.__bareSocket;
+           bare.count = 0;
+           bare.target = arguments[0];
+           window.__bareDone = new Promise((done) => (bare.finish = done));`,
+          count,
+        );
+        const pageStart = Date.now();
+        await server.post("api/testEmit", { event: "emitWorkspaceRefresh", payloads, user_id: secondUserId }, token);
+        const pageAt = await driver.executeAsyncScript<number>(
+          `const done = arguments[arguments.length - 1];
+           Promise.race([window.__bareDone, new Promise((r) => setTimeout(() => r(-1), 60000))]).then(done);`,
+        );
+        if (pageAt < 0) throw new Error(`the bare WebSocket never received the last of ${count} changes`);
+        // The first round warms.
+        if (run > 0) results.get(count)?.push({ node: nodeAt - start, app: appAt - start, page: pageAt - pageStart });
       }
     }
 
-    const table: string[][] = [["", "app (painted)", "socket.io-client in node", "ratio"]];
+    const table: string[][] = [["", "app (painted)", "socket.io-client in node", "ratio", "bare WebSocket in the page"]];
     for (const [count, bursts] of results) {
       const nodeRate = median(bursts.map((b) => count / (b.node / 1000)));
       const appRate = median(bursts.map((b) => count / (b.app / 1000)));
+      const pageRate = median(bursts.map((b) => count / (b.page / 1000)));
       const delay = median(bursts.map((b) => b.app - b.node));
+      const afterPage = median(bursts.map((b) => b.app - b.page));
       table.push(
-        [`${count.toLocaleString("en-US")} changes: shown per second`, appRate.toFixed(0), nodeRate.toFixed(0), verdict(appRate / nodeRate, 0.9, false)],
+        [`${count.toLocaleString("en-US")} changes: shown per second`, appRate.toFixed(0), nodeRate.toFixed(0), verdict(appRate / nodeRate, 0.9, false), `${pageRate.toFixed(0)} (app ${(appRate / pageRate).toFixed(2)}x)`],
         [
           `${count.toLocaleString("en-US")} changes: last one's delay`,
           `${delay.toFixed(0)} ms (${(delay / FRAME_MS).toFixed(1)} frames; goal <= 2: ${delay <= 2 * FRAME_MS ? "met" : "NOT met"})`,
           "",
           "",
+          `app ${afterPage.toFixed(0)} ms later`,
         ],
       );
     }
