@@ -5,7 +5,7 @@
 // written in the time row's zone, so the trigger, the marked day and the row
 // always agree.
 
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useState, type KeyboardEvent } from "react";
 import {
   autoUpdate,
   flip,
@@ -97,7 +97,6 @@ export function DatePicker({
     setGivenZone(defaultZone);
     setZone(pickerZone(defaultZone));
   }
-  const triggerRef = useRef<HTMLButtonElement | null>(null);
   // The placed elements are held as state: the placement follows them.
   const [reference, setReference] = useState<HTMLButtonElement | null>(null);
   const [floating, setFloating] = useState<HTMLDivElement | null>(null);
@@ -115,7 +114,7 @@ export function DatePicker({
 
   const close = (refocus: boolean) => {
     setOpen(false);
-    if (refocus) triggerRef.current?.focus();
+    if (refocus) reference?.focus();
   };
 
   // A pointer press outside the trigger and the pop-over closes it.
@@ -135,13 +134,20 @@ export function DatePicker({
   }, [open, floating, reference]);
 
   return (
-    <div className="dp">
+    <div
+      className="dp"
+      // Escape on the trigger or in the pop-over closes it (and nothing around it).
+      onKeyDown={(event: KeyboardEvent) => {
+        if (open && event.key === "Escape") {
+          event.preventDefault();
+          event.stopPropagation();
+          close(true);
+        }
+      }}
+    >
       <button
         type="button"
-        ref={(node) => {
-          triggerRef.current = node;
-          setReference(node);
-        }}
+        ref={setReference}
         className={empty ? "sw-input dp__trigger dp__trigger--empty" : "sw-input dp__trigger"}
         aria-label={label}
         aria-haspopup="dialog"
@@ -171,13 +177,6 @@ export function DatePicker({
           role="dialog"
           aria-label={label ?? "Choose a date"}
           style={floatingStyles}
-          onKeyDown={(event: KeyboardEvent) => {
-            if (event.key === "Escape") {
-              event.preventDefault();
-              event.stopPropagation();
-              close(true);
-            }
-          }}
         >
           <PickerBody
             value={value}
