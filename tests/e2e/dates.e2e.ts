@@ -42,16 +42,9 @@ const MONTHS = [
 ];
 
 describe("dates in an order and the orders' filter", () => {
-  let stack: Stack;
-
-  beforeAll(async () => {
-    stack = await startStack();
-  });
-  afterAll(async () => {
-    await stack?.close();
-  });
-
+  // Each zone gets its own display and demo server: one app at a time per session.
   describe.each(["Pacific/Auckland", "America/Los_Angeles"])("with the app under TZ=%s", (tz) => {
+    let stack: Stack;
     let app: App;
     let driver: WebDriver;
     let token: string;
@@ -61,11 +54,12 @@ describe("dates in an order and the orders' filter", () => {
     let orderedDay = "";
 
     beforeAll(async () => {
+      stack = await startStack();
       app = await launchApp({
         display: stack.display,
         env: { VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local", TZ: tz },
       });
-      await (await app.find("input[name=email]")).sendKeys(DEMO_USER.email);
+      await (await app.find("input[name=email]", 30000)).sendKeys(DEMO_USER.email);
       await (await app.find("input[name=password]")).sendKeys(DEMO_USER.password);
       await (await app.find("button.auth-btn")).click();
       await app.find("[data-testid=signed-in]", 15000);
@@ -74,12 +68,14 @@ describe("dates in an order and the orders' filter", () => {
     });
     afterAll(async () => {
       await app?.close();
+      await stack?.close();
     });
 
     const find = (css: string) => app.find(css, 15000);
     const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
     const dock = ".tile-dock[data-side=left]";
-    const text = async (css: string) => (await find(css)).getText();
+    // The element's text as the page holds it (the driver reads a button's text as empty).
+    const text = async (css: string) => (await (await find(css)).getAttribute("textContent")) ?? "";
     const saveState = async () => {
       try {
         return await (await find(`${dock} .sw-save`)).getAttribute("data-unsaved");
@@ -200,9 +196,18 @@ describe("dates in an order and the orders' filter", () => {
       await pickRangeEnd("from");
       await pickRangeEnd("to");
       await (await find(".lk-filter__apply")).click();
-      await waitFor("the order among the filtered rows", async () =>
-        (await driver.findElements(By.css(`tr[data-id='${orderId}']`))).length === 1,
-      );
+      // The filtered page: the order is there and every row shows that day.
+      const shortDay = `${MONTHS[Number(orderedDay.slice(5, 7)) - 1]?.slice(0, 3) ?? ""} ${Number(orderedDay.slice(8, 10))}`;
+      await waitFor("only rows of that day", async () => {
+        try {
+          const rows = await driver.findElements(By.css("tr[data-id]"));
+          const texts = await Promise.all(rows.map((row) => row.getAttribute("textContent")));
+          const ids = await Promise.all(rows.map((row) => row.getAttribute("data-id")));
+          return ids.includes(orderId) && texts.every((line) => (line ?? "").includes(shortDay));
+        } catch {
+          return false; // the rows were redrawn while read
+        }
+      });
       // Every row was placed on that local day.
       const ids = await Promise.all(
         (await driver.findElements(By.css("tr[data-id]"))).map((row) => row.getAttribute("data-id")),
