@@ -175,6 +175,47 @@ describe("dates in an order and the orders' filter", () => {
       await openOrder();
       expect(await text(`${dock} [data-field=order_due_date] .dp__trigger`)).toBe(dueText);
       expect(await text(`${dock} [data-field=order_date] .dp__trigger`)).toBe(orderedText);
+    });
+
+    it("picks a day from the keyboard and gives the focus back on Escape", async () => {
+      const due = `${dock} [data-field=order_due_date] .dp__trigger`;
+      const popoverGone = async () => (await driver.findElements(By.css(".dp__popover"))).length === 0;
+      const dayAfter = (shown: string, days: number) => {
+        const [month, date, year] = shown.split("/").map(Number);
+        const next = new Date(Date.UTC(year ?? 0, (month ?? 1) - 1, (date ?? 1) + days));
+        const pad = (n: number) => String(n).padStart(2, "0");
+        return `${pad(next.getUTCMonth() + 1)}/${pad(next.getUTCDate())}/${next.getUTCFullYear()}`;
+      };
+      const keys = (...typed: string[]) => driver.actions().sendKeys(...typed).perform();
+
+      // Enter opens with the focus on the marked day; an arrow moves it, Enter picks.
+      await (await find(due)).sendKeys(Key.ENTER);
+      await find(".dp__popover .dp__day--sel");
+      await keys(Key.ARROW_DOWN);
+      await keys(Key.ENTER);
+      await waitFor("the pop-over closed after the pick", popoverGone);
+      expect(await text(due)).toBe(dayAfter(dueText, 7));
+      await waitFor("the change marked unsaved", async () => (await saveState()) === "true");
+
+      // Space opens too; Escape closes and the trigger has the focus again.
+      await keys(" ");
+      await find(".dp__popover");
+      await keys(Key.ESCAPE);
+      await waitFor("the pop-over closed on Escape", popoverGone);
+      const focused = await driver.executeScript<boolean>(
+        "return document.activeElement === document.querySelector(arguments[0])",
+        due,
+      );
+      expect(focused).toBe(true);
+
+      // Back to the saved day: nothing is left unsaved.
+      await keys(Key.ENTER);
+      await find(".dp__popover .dp__day--sel");
+      await keys(Key.ARROW_UP);
+      await keys(Key.ENTER);
+      await waitFor("the pop-over closed", popoverGone);
+      expect(await text(due)).toBe(dueText);
+      await waitFor("nothing unsaved", async () => (await saveState()) === "false");
       await (await find(`${dock} [aria-label=Close]`)).click();
       await waitFor("an empty dock", async () => (await driver.findElements(By.css(`${dock} .sw-body`))).length === 0);
     });
