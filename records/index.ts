@@ -11,6 +11,7 @@ export { createConfigStore } from "./config/configStore.ts";
 export { windowTitle } from "./decode/recordTitle.ts";
 export type { BoxConfigCtx, SaveCtx, WindowController } from "./document/windowController.ts";
 export { WindowDocument } from "./document/WindowDocument.tsx";
+export { DatePicker, type DatePickerProps } from "./fields/DatePicker.tsx";
 export { createPlacementStore, type PlacementStore } from "./placement/placementStore.ts";
 export type {
   DockCapacity,

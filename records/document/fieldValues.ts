@@ -3,6 +3,7 @@
 
 import type { SelectOption } from "../config/types.ts";
 import type { Section } from "../decode/schema.ts";
+import { dayToIso, isoToDay } from "../fields/dates.ts";
 
 export function isToggleOn(value: unknown): boolean {
   return value === true || value === "true";
@@ -17,19 +18,23 @@ export function numberFromInput(text: string): number | null {
 
 const pad = (n: number) => String(n).padStart(2, "0");
 
-/** The input's text for an ISO value: the UTC day, or the local day and time. */
+/** The input's text for an ISO value: the local day, or the local day and time. */
 export function dateToInput(value: unknown, withTime: boolean): string {
+  if (!withTime) return isoToDay(value) ?? "";
   if (typeof value !== "string" || value === "") return "";
   const date = new Date(value);
   if (Number.isNaN(date.getTime())) return "";
-  if (!withTime) return date.toISOString().slice(0, 10);
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}T${pad(date.getHours())}:${pad(date.getMinutes())}`;
 }
 
-/** The ISO value (UTC with milliseconds) for the input's text, or null when emptied. */
+/**
+ * The ISO value (UTC with milliseconds) for the input's text, or null when
+ * emptied; a day alone is stored as 12:00 local time on it.
+ */
 export function dateFromInput(text: string, withTime: boolean): string | null {
   if (text === "") return null;
-  const date = withTime ? new Date(text) : new Date(`${text}T00:00:00.000Z`);
+  if (!withTime) return dayToIso(text);
+  const date = new Date(text);
   return Number.isNaN(date.getTime()) ? null : date.toISOString();
 }
 

@@ -17,6 +17,7 @@ import {
 } from "./filterDraft.ts";
 import { useEscape } from "../../client/ui/useEscape.ts";
 import { ChevronIcon } from "./icons.tsx";
+import { DateRangeFilter } from "../fields/DateRangeFilter.tsx";
 
 function text(value: unknown): string {
   if (typeof value === "string") return value;
@@ -197,36 +198,17 @@ function FilterField({
         />
       );
       break;
-    case "date_range_fragment": {
-      const range = dateRangeInputs(value);
+    case "date_range_fragment":
       return (
-        <div className={`lk-filter__field ${span}`}>
-          <span className="lk-filter__name">{label}</span>
-          <div className="lk-filter__range">
-            <input
-              type="date"
-              className="os-input"
-              aria-label={`${label} from`}
-              placeholder="From"
-              value={range.from}
-              onChange={(event) => {
-                onChange(key, dateRangeValue(event.target.value, range.to || null));
-              }}
-            />
-            <input
-              type="date"
-              className="os-input"
-              aria-label={`${label} to`}
-              placeholder="To"
-              value={range.to}
-              onChange={(event) => {
-                onChange(key, dateRangeValue(range.from || null, event.target.value));
-              }}
-            />
-          </div>
-        </div>
+        <DateRangeFilter
+          label={label}
+          className={span}
+          days={dateRangeInputs(value)}
+          onChange={(from, to) => {
+            onChange(key, dateRangeValue(from, to));
+          }}
+        />
       );
-    }
     default:
       // Text, and the kinds whose own editors come later (autocomplete, url).
       editor = (

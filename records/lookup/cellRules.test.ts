@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { ColumnDef, HitDoc } from "../config/types.ts";
 import {
   cellContent,
@@ -13,6 +13,7 @@ import {
   urgencyOf,
   type CellContext,
 } from "./cellRules.ts";
+import { dayToIso } from "../fields/dates.ts";
 
 // Tuesday 15 December 2026, 10:00 local time.
 const NOW = new Date(2026, 11, 15, 10, 0);
@@ -324,4 +325,35 @@ describe("columnClass", () => {
   ])("gives %s at pane width %s the class %j", (kind, width, className) => {
     expect(columnClass(kind, width)).toBe(className);
   });
+});
+
+describe("date cells in each machine zone", () => {
+  let saved: string | undefined;
+  beforeEach(() => {
+    saved = process.env.TZ;
+  });
+  afterEach(() => {
+    if (saved === undefined) delete process.env.TZ;
+    else process.env.TZ = saved;
+  });
+
+  it.each(["America/Los_Angeles", "Pacific/Auckland", "UTC"])(
+    "under TZ=%s show a date-only value's own day",
+    (tz) => {
+      process.env.TZ = tz;
+      const column = { table_column_key: "d", table_column_type: "date_short" };
+      for (const [value, shown] of [
+        [dayToIso("2026-03-05"), "Mar 5"],
+        [dayToIso("2026-03-08"), "Mar 8"],
+        [dayToIso("2026-04-05"), "Apr 5"],
+        [dayToIso("2024-02-29"), "Feb 29"],
+        ["2026-12-31", "Dec 31"],
+      ]) {
+        expect(cellContent(column, row({ d: value }), context())).toEqual({
+          kind: "text",
+          text: shown,
+        });
+      }
+    },
+  );
 });

@@ -3,6 +3,7 @@
 // functions over plain data; the table row only draws what they return.
 
 import type { ColumnDef, HitDoc } from "../config/types.ts";
+import { isoToDay } from "../fields/dates.ts";
 
 /** Below this pane width a `next_contact` column shrinks to a dot. */
 export const NARROW_TABLE_WIDTH = 450;
@@ -139,8 +140,12 @@ export function cellContent(column: ColumnDef, row: HitDoc, context: CellContext
   switch (kind) {
     case "date":
     case "date_short": {
-      const date = toDate(value);
-      return date ? { kind: "text", text: monthDay(date) } : { kind: "text", text: String(value) };
+      // By the value's local calendar day, so a date-only value (noon of its
+      // day, or a plain "YYYY-MM-DD") shows the day it names.
+      const day = isoToDay(value);
+      if (day === null) return { kind: "text", text: String(value) };
+      const [year, month, date] = day.split("-").map(Number);
+      return { kind: "text", text: monthDay(new Date(year ?? 0, (month ?? 1) - 1, date ?? 1)) };
     }
     case "number":
     case "money": {

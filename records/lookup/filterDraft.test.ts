@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import {
   activeFilterCount,
   dateRangeInputs,
@@ -73,21 +73,63 @@ describe("activeFilterCount", () => {
 });
 
 describe("the date range", () => {
+  let saved: string | undefined;
+  beforeEach(() => {
+    saved = process.env.TZ;
+  });
+  afterEach(() => {
+    if (saved === undefined) delete process.env.TZ;
+    else process.env.TZ = saved;
+  });
+
   it.each<[string | null, string | null, unknown]>([
     ["", "", null],
     [null, null, null],
-    ["2026-11-01", "", { from: "2026-11-01", to: null }],
-    ["", "2026-11-30", { from: null, to: "2026-11-30" }],
-    ["2026-11-01", "2026-11-30", { from: "2026-11-01", to: "2026-11-30" }],
+    ["2026-02-30", "", null],
   ])("from %j to %j is %j", (from, to, value) => {
     expect(dateRangeValue(from, to)).toEqual(value);
   });
 
-  it("shows stored ends as days", () => {
-    expect(dateRangeInputs({ from: "2026-11-01T06:00:00.000Z", to: null })).toEqual({
-      from: "2026-11-01",
-      to: "",
-    });
-    expect(dateRangeInputs(undefined)).toEqual({ from: "", to: "" });
+  // Each end is an instant of the machine's zone: the start of the first day
+  // and the last millisecond of the last, across the clock changes too.
+  it.each<[string, string | null, string | null, unknown]>([
+    [
+      "America/Los_Angeles",
+      "2026-11-01",
+      "2026-11-30",
+      { from: "2026-11-01T07:00:00.000Z", to: "2026-12-01T07:59:59.999Z" },
+    ],
+    ["America/Los_Angeles", "2026-03-08", "", { from: "2026-03-08T08:00:00.000Z", to: null }],
+    ["Pacific/Auckland", "", "2026-04-05", { from: null, to: "2026-04-05T11:59:59.999Z" }],
+    [
+      "Pacific/Auckland",
+      "2026-09-27",
+      "2026-09-27",
+      { from: "2026-09-26T12:00:00.000Z", to: "2026-09-27T10:59:59.999Z" },
+    ],
+    [
+      "UTC",
+      "2024-02-29",
+      "2025-12-31",
+      { from: "2024-02-29T00:00:00.000Z", to: "2025-12-31T23:59:59.999Z" },
+    ],
+  ])("under TZ=%s from %j to %j is %j", (tz, from, to, value) => {
+    process.env.TZ = tz;
+    expect(dateRangeValue(from, to)).toEqual(value);
+    // Reopened, the overlay shows the same two days.
+    expect(dateRangeInputs(value)).toEqual({ from: from ?? "", to: to ?? "" });
   });
+
+  it.each(["America/Los_Angeles", "Pacific/Auckland", "UTC"])(
+    "under TZ=%s shows stored ends by their local days",
+    (tz) => {
+      process.env.TZ = tz;
+      const noonOfFirst = new Date(2026, 10, 1, 12).toISOString();
+      expect(dateRangeInputs({ from: noonOfFirst, to: null })).toEqual({
+        from: "2026-11-01",
+        to: "",
+      });
+      expect(dateRangeInputs(undefined)).toEqual({ from: "", to: "" });
+    },
+  );
 });

@@ -3,6 +3,7 @@
 // function returns a new copy and leaves the given one alone.
 
 import type { FilterDoc } from "../config/types.ts";
+import { dayToIso, isoToDay } from "../fields/dates.ts";
 
 export const SORT_KEY = "lookup_sort_key";
 export const SORT_DIRECTION = "lookup_sort_direction";
@@ -56,16 +57,32 @@ export interface DateRange {
   to: string | null;
 }
 
-/** A date range field's value: null when both ends are empty. */
+/** The instant of a local time on a "YYYY-MM-DD" day, as ISO text; null when it is no day. */
+function localInstant(day: string | null, hours: [number, number, number, number]): string | null {
+  if (day === null || day === "" || dayToIso(day) === null) return null;
+  const date = new Date(
+    Number(day.slice(0, 4)),
+    Number(day.slice(5, 7)) - 1,
+    Number(day.slice(8, 10)),
+  );
+  date.setHours(...hours);
+  return date.toISOString();
+}
+
+/**
+ * A date range field's value from its two days ("YYYY-MM-DD", empty or
+ * null): `from` is 00:00:00.000 local time of the first day and `to`
+ * 23:59:59.999 local time of the last, so the whole last day is inside the
+ * range. Null when both are empty.
+ */
 export function dateRangeValue(from: string | null, to: string | null): DateRange | null {
-  const start = from === "" ? null : from;
-  const end = to === "" ? null : to;
+  const start = localInstant(from, [0, 0, 0, 0]);
+  const end = localInstant(to, [23, 59, 59, 999]);
   return start === null && end === null ? null : { from: start, to: end };
 }
 
-/** The date range held under a key, as the two date inputs show it (YYYY-MM-DD). */
+/** The two days ("YYYY-MM-DD", empty when unset) of the range held under a key, by local day. */
 export function dateRangeInputs(value: unknown): { from: string; to: string } {
   const range = value !== null && typeof value === "object" ? (value as Partial<DateRange>) : {};
-  const day = (text: unknown) => (typeof text === "string" ? text.slice(0, 10) : "");
-  return { from: day(range.from), to: day(range.to) };
+  return { from: isoToDay(range.from) ?? "", to: isoToDay(range.to) ?? "" };
 }
