@@ -4,8 +4,9 @@
 // the vantle executable, on the app's own page (the bench page from
 // bench/drafts/ is injected there, so drafts reach the host through the
 // bridge's `drafts_write` as in the app). Keys come one by one through
-// WebDriver, as a fast typist's do; with drafts on, a draft is written about
-// once a second while typing.
+// WebDriver, each once the one before has been painted (about 20 a second
+// here, a fast typist's pace); with drafts on, a draft is written about once
+// a second while typing.
 //
 //   npx vitest run --config bench/vitest.config.ts drafts
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -80,9 +81,15 @@ it("typing into a 50-field record: drafts on against drafts off", async () => {
         if (opened !== "ok") throw new Error(`opening the record: ${opened}`);
         const field = await driver.findElement(By.css(`#drafts-bench input[data-field=field_${(run * 7) % 50}]`));
         await field.click();
-        for (let key = 0; key < KEYS; key++) await field.sendKeys(TEXT[key % TEXT.length] ?? "x");
-        // The last key's frame has passed before its sample is read.
-        await driver.executeAsyncScript(`const done = arguments[0]; setTimeout(done, 100);`);
+        // Each key waits for the one before to be painted, so that no key
+        // waits behind another: each time is one key's own.
+        for (let key = 0; key < KEYS; key++) {
+          await field.sendKeys(TEXT[key % TEXT.length] ?? "x");
+          await driver.executeAsyncScript(
+            `const [count, done] = arguments; window.__draftsBench.painted(count).then(done, done);`,
+            key + 1,
+          );
+        }
         const result = await driver.executeScript<{ samples: number[]; writes: number; tasks: number[] }>(
           "return window.__draftsBench.results()",
         );

@@ -103,6 +103,8 @@ declare global {
       open: (drafts: boolean) => Promise<void>;
       /** The key times since the last open, the drafts written and the keeper's task times. */
       results: () => { samples: number[]; writes: number; tasks: number[] };
+      /** Resolves once `count` keys since the last open have been painted (or after 2 s). */
+      painted: (count: number) => Promise<void>;
       close: () => Promise<void>;
     };
   }
@@ -161,6 +163,16 @@ window.__draftsBench = {
     };
   },
   results: () => ({ samples, writes, tasks }),
+  painted(count) {
+    const until = performance.now() + 2000;
+    return new Promise((done) => {
+      const check = () => {
+        if (samples.length >= count || performance.now() > until) done();
+        else setTimeout(check, 1);
+      };
+      check();
+    });
+  },
   async close() {
     teardown?.();
     teardown = null;
