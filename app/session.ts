@@ -148,7 +148,12 @@ export function createSession(deps: SessionDeps): Session {
       const found = deps.drafts({ environment, server, user });
       if (found === null) return;
       const kept = inOrder(found);
-      const keeper = createDraftKeeper({ registry, storage: kept, timers });
+      const keeper = createDraftKeeper({
+        registry,
+        storage: kept,
+        timers,
+        onWrite: drafts.withdraw,
+      });
       void drafts.start(kept, keeper);
       stop = () => {
         keeper.dispose();

@@ -43,6 +43,11 @@ export interface DraftOffers {
    * leaves the strip at once; it comes back when the record cannot be loaded.
    */
   restore: (id: string) => Promise<void>;
+  /**
+   * Drops the offer of a record whose draft this run has replaced (the user
+   * edited the record before choosing).
+   */
+  withdraw: (id: string) => void;
   /** Removes the draft and its offer. */
   discard: (id: string) => Promise<void>;
   /** Drops every offer and every restore still waiting for its record. */
@@ -142,6 +147,9 @@ export function createDraftOffers(options: DraftOffersOptions): DraftOffers {
         return;
       }
       keeper?.adopt(draft.id);
+    },
+    withdraw(id) {
+      if (drafts.delete(id)) publish();
     },
     async discard(id) {
       if (!drafts.delete(id)) return;

@@ -365,6 +365,24 @@ describe("the draft offers", () => {
     expect(drafts.files.has("o1")).toBe(false);
   });
 
+  it("withdraws the offer of a record whose draft this run replaced", async () => {
+    const setup = keeping({ o1: kept({ order_status: "done" }, { order_status: "open" }) });
+    const offers = createDraftOffers({ registry: setup.registry, open: vi.fn() });
+    const keeper = createDraftKeeper({
+      registry: setup.registry,
+      storage: setup.drafts.storage,
+      timers: setup.clock.timers,
+      onWrite: offers.withdraw,
+    });
+    await offers.start(setup.drafts.storage, keeper);
+    const workspace = await setup.open("o1");
+    workspace.updateField("order_notes", "typed before choosing");
+    expect(offers.getSnapshot().map((o) => o.id)).toEqual(["o1"]);
+    setup.clock.advance(1000);
+    expect(offers.getSnapshot()).toEqual([]);
+    expect(setup.drafts.draft("o1")?.edits).toEqual({ order_notes: "typed before choosing" });
+  });
+
   it("offers the draft again when its record cannot be loaded, and discards it on request", async () => {
     const { offers, requests, drafts } = await offering({
       o1: kept({ order_status: "done" }, { order_status: "open" }),

@@ -166,6 +166,8 @@ export interface DraftKeeperOptions {
   timers: DraftTimers;
   delayMs?: number | undefined;
   log?: DraftLog | undefined;
+  /** Told of every draft written: it replaces any draft an earlier run left for the record. */
+  onWrite?: ((id: string) => void) | undefined;
 }
 
 export interface DraftKeeper {
@@ -231,6 +233,7 @@ export function createDraftKeeper(options: DraftKeeperOptions): DraftKeeper {
       }
       written.add(id);
       storage.write(id, encodeDraft(draft)).catch(failed);
+      options.onWrite?.(id);
     }
   }
 
