@@ -110,7 +110,9 @@ describe("drafts of unsaved edits", () => {
     await waitFor(() => draftFiles().length === 1, 5000);
     const server = stack.server.url.endsWith("/") ? stack.server.url : `${stack.server.url}/`;
     expect((await app.invoke("remove_access_token", { environment: "local", server })).ok).toBe(true);
-    await app.kill();
+    // A quit, not a kill: the token store writes the removal on its own
+    // thread, and a kill could come before it. The draft is on disk already.
+    await app.close();
 
     const other = generateSeed({ demoEmail: DEMO_USER.email }).users[1];
     if (!other) throw new Error("the seed has no second user");
