@@ -444,7 +444,8 @@ export async function startStack(options: { windowManager?: boolean } = {}): Pro
 }
 
 // Launches the app on the stack's display, opening on the `local` environment
-// whose base address is the stack's server: the sign-in screen.
+// whose base address is the stack's server: the sign-in screen, or the
+// signed-in tree while the secret store holds a token of an earlier run.
 export function launchLocalApp(stack: Stack, options: { dataDir?: string } = {}): Promise<App> {
   return launchApp({
     display: stack.display,
@@ -453,8 +454,8 @@ export function launchLocalApp(stack: Stack, options: { dataDir?: string } = {})
   });
 }
 
-// Launches the app as `launchLocalApp` does and signs in as the demo user
-// through the sign-in form; resolves once the signed-in tree shows.
+// Launches the app as `launchLocalApp` does and signs in as the demo user (or
+// `user`) through the sign-in form; resolves once the signed-in tree shows.
 export async function signedInApp(
   stack: Stack,
   options: { dataDir?: string; user?: { email: string; password: string } } = {},
