@@ -10,6 +10,7 @@ import { ToastProvider } from "../client/toast/ToastProvider.tsx";
 import { AdminConfigProvider } from "../records/config/AdminConfigProvider.tsx";
 import { ConfigProvider } from "../records/config/ConfigProvider.tsx";
 import { WorkSpaceProvider } from "../records/placement/WorkSpaceProvider.tsx";
+import { DraftStrip } from "../records/workspace/DraftStrip.tsx";
 import type { Session } from "./session.ts";
 
 export function SessionProvider({ session, children }: { session: Session; children: ReactNode }) {
@@ -24,7 +25,10 @@ export function SessionProvider({ session, children }: { session: Session; child
       <WorkSpaceProvider store={session.placement} registry={session.registry}>
         <ConfigProvider store={session.config}>
           <AdminConfigProvider config={session.admin}>
-            <RealtimeProvider channel={session.realtime}>{children}</RealtimeProvider>
+            <RealtimeProvider channel={session.realtime}>
+              {children}
+              <DraftStrip offers={session.drafts} />
+            </RealtimeProvider>
           </AdminConfigProvider>
         </ConfigProvider>
       </WorkSpaceProvider>

@@ -7,6 +7,8 @@ import {
   raiseWindowEvent,
   windowOnline,
 } from "../client/realtime/browserSources.ts";
+import { hasHost } from "../client/host/index.ts";
+import { hostDraftStorage } from "../client/storage/index.ts";
 import type { PointerSource, SessionSources } from "./session.ts";
 
 /** Presses seen in the capture phase, so presses that views stop still count. */
@@ -32,4 +34,5 @@ export const browserSessionSources: SessionSources = {
   reload: () => {
     window.location.reload();
   },
+  drafts: (owner) => (hasHost() ? hostDraftStorage(owner) : null),
 };

@@ -70,4 +70,39 @@ describe("a session", () => {
     expect(sockets).toHaveLength(1);
     expect(session.bridge.openBox).toBeDefined();
   });
+
+  it("keeps and offers drafts only once the signed-in user is known, under that user's environment and server", async () => {
+    const { fetch } = fakeFetch(json(200, { currentUserId: "u7" }));
+    const kept = JSON.stringify({
+      format: 1,
+      id: "o1",
+      entity: "order",
+      title: "SO-1",
+      revision: 3,
+      edits: { status: "done" },
+      base: { status: "open" },
+    });
+    const storage = {
+      write: vi.fn(() => Promise.resolve(null)),
+      list: vi.fn(() => Promise.resolve([{ id: "o1", text: kept }])),
+      remove: vi.fn(() => Promise.resolve(null)),
+    };
+    const drafts = vi.fn(() => storage);
+    const { session } = testSession({ stored: SIGNED_IN, fetch, drafts });
+    session.start();
+    expect(drafts).not.toHaveBeenCalled();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await session.config.initConfig();
+    expect(drafts).toHaveBeenCalledExactlyOnceWith({
+      environment: "demo",
+      server: "https://org.example.com/",
+      user: "u7",
+    });
+    await vi.waitFor(() => {
+      expect(session.drafts.getSnapshot()).toEqual([{ id: "o1", entity: "order", title: "SO-1" }]);
+    });
+    session.dispose();
+    expect(session.drafts.getSnapshot()).toEqual([]);
+    expect(storage.remove).not.toHaveBeenCalled();
+  });
 });

@@ -7,6 +7,7 @@
 //                   └─ placement store ◄── workspace registry ◄┘
 //   toasts (the request client's failures), shell bridge (openers, request)
 //   a reconnect of the channel ─► records, lookup and counters fetched again
+//   the signed-in user known ─► drafts kept of unsaved edits, earlier ones offered
 //
 // createSession only constructs: no connection, listener or request starts
 // before `start`. `dispose` stops what `start` started and cancels pending
@@ -25,11 +26,13 @@ import {
 } from "../client/realtime/channel.ts";
 import { makePostFetch, type PostFetch, type PostFetchDeps } from "../client/request/request.ts";
 import { createShellBridge, type ShellBridge } from "../client/shell-bridge/index.ts";
-import type { ClientStorage } from "../client/storage/index.ts";
+import type { ClientStorage, DraftOwner } from "../client/storage/index.ts";
 import { createToastStore, type ToastStore } from "../client/toast/toastStore.ts";
 import { createAdminConfig, type AdminConfig } from "../records/config/adminConfig.ts";
 import { createConfigStore, type ConfigStore } from "../records/config/configStore.ts";
 import { createPlacementStore, type PlacementStore } from "../records/placement/placementStore.ts";
+import { createDraftOffers, type DraftOffers } from "../records/workspace/draftOffers.ts";
+import { createDraftKeeper, inOrder, type DraftStorage } from "../records/workspace/drafts.ts";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "../records/workspace/pushed.ts";
 import { createWorkspaceRegistry, type WorkspaceRegistry } from "../records/workspace/registry.ts";
 import { catchUp, followReconnects } from "./realtime/catchUp.ts";
@@ -55,6 +58,8 @@ export interface SessionSources {
   reload: () => void;
   /** The network call of the request client and the sign-out (tests). */
   fetch?: typeof fetch | undefined;
+  /** Where the user's drafts of unsaved edits are kept; none keeps no drafts. */
+  drafts?: ((owner: DraftOwner) => DraftStorage | null) | undefined;
 }
 
 export interface SessionDeps extends SessionSources {
@@ -74,6 +79,8 @@ export interface Session {
   readonly placement: PlacementStore;
   readonly bridge: ShellBridge;
   readonly realtime: RealtimeChannel;
+  /** The drafts of an earlier run offered for restoring. */
+  readonly drafts: DraftOffers;
   /**
    * Opens the realtime connection, registers the sign-out routine, publishes
    * the openers and the request function on the bridge and follows pointer
@@ -120,6 +127,46 @@ export function createSession(deps: SessionDeps): Session {
     handlers: (signOut) => pushedEvents(targets, signOut),
   });
   const logout = makeServerLogout({ storage, surface: SURFACE, reload, ...network });
+  const drafts = createDraftOffers({
+    registry,
+    open: (entity, id) => {
+      placement.actions.openBox(entity, id);
+    },
+  });
+
+  /**
+   * Drafts belong to the signed-in user of this environment and server: they
+   * are kept and offered once the user's id is known (the user configuration).
+   */
+  function keepDrafts(): () => void {
+    let stop: (() => void) | null = null;
+    const begin = () => {
+      const user = config.getState().currentUserId;
+      if (stop !== null || user === null || !deps.drafts) return;
+      const environment = storage.environment();
+      const server = storage.clientApi(environment) ?? "";
+      const found = deps.drafts({ environment, server, user });
+      if (found === null) return;
+      const kept = inOrder(found);
+      const keeper = createDraftKeeper({
+        registry,
+        storage: kept,
+        timers,
+        onWrite: drafts.withdraw,
+      });
+      void drafts.start(kept, keeper);
+      stop = () => {
+        keeper.dispose();
+        drafts.dispose();
+      };
+    };
+    const unsubscribe = config.subscribe(begin);
+    begin();
+    return () => {
+      unsubscribe();
+      stop?.();
+    };
+  }
 
   let stops: (() => void)[] = [];
   return {
@@ -131,6 +178,7 @@ export function createSession(deps: SessionDeps): Session {
     placement,
     bridge,
     realtime,
+    drafts,
     start() {
       if (stops.length > 0) return;
       const { actions } = placement;
@@ -156,6 +204,7 @@ export function createSession(deps: SessionDeps): Session {
         followReconnects(realtime, () => {
           void catchUp({ registry, config, postFetch });
         }),
+        keepDrafts(),
       ];
     },
     dispose() {

@@ -7,7 +7,7 @@ import { vi } from "vitest";
 import { createSignInState } from "../client/auth/signInState.ts";
 import { FakeSocket, manualTimers, switchableSources } from "../client/realtime/testing.ts";
 import { createClientStorage, memoryStore } from "../client/storage/index.ts";
-import { createSession, type PointerSource } from "./session.ts";
+import { createSession, type PointerSource, type SessionSources } from "./session.ts";
 
 /** Pointer presses that never come. */
 export const noPresses: PointerSource = { subscribe: () => () => undefined };
@@ -16,9 +16,15 @@ export interface TestSessionOptions {
   stored?: Record<string, string>;
   pointer?: PointerSource;
   fetch?: typeof fetch;
+  drafts?: SessionSources["drafts"];
 }
 
-export function testSession({ stored = {}, pointer = noPresses, fetch }: TestSessionOptions = {}) {
+export function testSession({
+  stored = {},
+  pointer = noPresses,
+  fetch,
+  drafts,
+}: TestSessionOptions = {}) {
   const backend = memoryStore(stored);
   const storage = createClientStorage(() => backend);
   const sockets: FakeSocket[] = [];
@@ -40,6 +46,7 @@ export function testSession({ stored = {}, pointer = noPresses, fetch }: TestSes
     pointer,
     reload,
     ...(fetch ? { fetch } : {}),
+    ...(drafts ? { drafts } : {}),
     storage,
     registerLogout: signIn.registerLogout,
   });

@@ -2,6 +2,13 @@
 // objects and answers. Arguments use lower camel case; commands without
 // arguments take none. Byte arrays in answers arrive as Uint8Array.
 
+/** Whose drafts a draft command reaches: one user of one environment and server. */
+export interface DraftOwnerArgs {
+  environment: string;
+  server: string;
+  user: string;
+}
+
 /** The program's own commands. */
 export interface ProgramCommands {
   pick_files: { args: undefined; answer: string[] };
@@ -22,6 +29,10 @@ export interface ProgramCommands {
     answer: null;
   };
   remove_access_token: { args: { environment: string; server: string }; answer: null };
+  /** Keeps the owner's draft of a record's unsaved edits in the data folder. */
+  drafts_write: { args: { owner: DraftOwnerArgs; id: string; text: string }; answer: null };
+  drafts_list: { args: { owner: DraftOwnerArgs }; answer: { id: string; text: string }[] };
+  drafts_remove: { args: { owner: DraftOwnerArgs; id: string }; answer: null };
 }
 
 /** An edge or corner of the window that a resize starts from. */

@@ -16,6 +16,7 @@ import { hasHost, hostConfig, invoke, type HostConfig } from "../host/index.ts";
 import { hostTokenVault, type TokenVault } from "./tokens.ts";
 
 export { hostTokenVault, type TokenCommand, type TokenVault } from "./tokens.ts";
+export { hostDraftStorage, type DraftOwner, type HostDraftStorage } from "./drafts.ts";
 
 export const KEYS = {
   environment: "systemEnv",

@@ -31,6 +31,8 @@ export interface WorkspaceRegistry {
   workspaceOf: (id: string | number) => Workspace | undefined;
   /** The record's workspace as the rest of the interface reaches it, or undefined. */
   get: (id: string | number) => WorkspaceHandle | undefined;
+  /** The ids (as text) of the records whose workspaces are in the registry. */
+  ids: () => string[];
   /** Called whenever a workspace enters or leaves the registry. */
   subscribe: (listener: () => void) => () => void;
   /** Adds a listener of the record's pushed patches; returns its removal. */
@@ -124,6 +126,7 @@ export function createWorkspaceRegistry(options: WorkspaceRegistryOptions = {}):
     },
     workspaceOf: (id) => entries.get(String(id))?.workspace,
     get: (id) => entries.get(String(id))?.workspace.handle,
+    ids: () => [...entries.keys()],
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);

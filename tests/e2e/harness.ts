@@ -2,7 +2,7 @@
 // WebKitWebDriver. Each `launchApp` gets a fresh data directory unless one is
 // given, so tests never share stored state by accident.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -313,7 +313,26 @@ export interface App {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
   // The first element matching `css`, waiting up to `timeoutMs` for one to appear.
   find(css: string, timeoutMs?: number): Promise<WebElement>;
+  // Kills the app process with SIGKILL (no chance to save anything) and ends
+  // the driver; the data folder stays for a next launch on it.
+  kill(): Promise<void>;
   close(): Promise<void>;
+}
+
+// The process ids of the executables started with `--data-dir dataDir`.
+function appProcesses(dataDir: string): number[] {
+  const found: number[] = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const args = readFileSync(`/proc/${name}/cmdline`, "utf8").split("\0");
+      const at = args.indexOf("--data-dir");
+      if (at > 0 && args[at + 1] === dataDir && args.includes("--automation")) found.push(Number(name));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return found;
 }
 
 export interface LaunchOptions {
@@ -384,6 +403,13 @@ export async function launchApp(options: LaunchOptions): Promise<App> {
         args ?? {},
       );
     },
+    async kill() {
+      const pids = appProcesses(dataDir);
+      if (pids.length === 0) throw new Error(`no app process runs on ${dataDir}`);
+      for (const pid of pids) process.kill(pid, "SIGKILL");
+      await waitFor(() => appProcesses(dataDir).length === 0);
+      await stop(driverProcess);
+    },
     async close() {
       try {
         await driver.quit();
@@ -418,19 +444,28 @@ export async function startStack(options: { windowManager?: boolean } = {}): Pro
 }
 
 // Launches the app on the stack's display, opening on the `local` environment
-// whose base address is the stack's server: the sign-in screen.
-export function launchLocalApp(stack: Stack): Promise<App> {
-  return launchApp({ display: stack.display, env: { VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" } });
+// whose base address is the stack's server: the sign-in screen, or the
+// signed-in tree while the secret store holds a token of an earlier run.
+export function launchLocalApp(stack: Stack, options: { dataDir?: string } = {}): Promise<App> {
+  return launchApp({
+    display: stack.display,
+    env: { VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" },
+    ...options,
+  });
 }
 
-// Launches the app as `launchLocalApp` does and signs in as the demo user
-// through the sign-in form; resolves once the signed-in tree shows.
-export async function signedInApp(stack: Stack): Promise<App> {
-  const app = await launchLocalApp(stack);
+// Launches the app as `launchLocalApp` does and signs in as the demo user (or
+// `user`) through the sign-in form; resolves once the signed-in tree shows.
+export async function signedInApp(
+  stack: Stack,
+  options: { dataDir?: string; user?: { email: string; password: string } } = {},
+): Promise<App> {
+  const user = options.user ?? DEMO_USER;
+  const app = await launchLocalApp(stack, options.dataDir === undefined ? {} : { dataDir: options.dataDir });
   try {
     for (const [name, value] of [
-      ["email", DEMO_USER.email],
-      ["password", DEMO_USER.password],
+      ["email", user.email],
+      ["password", user.password],
     ]) {
       await (await app.find(`input[name=${name}]`)).sendKeys(value);
     }

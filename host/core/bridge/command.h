@@ -26,6 +26,7 @@
 namespace vantle {
 
 class ChosenFiles;
+class DraftFolder;
 class EventHub;
 class ExportJournal;
 class NativeSupportState;
@@ -44,6 +45,7 @@ struct Services {
   Updater* updater = nullptr;
   TokenVault* tokens = nullptr;
   ExportJournal* exports = nullptr;
+  const DraftFolder* drafts = nullptr;
 };
 
 // A file open for reading.

@@ -25,5 +25,7 @@ std::vector<Command> platform_commands();
 std::vector<Command> updater_commands();
 // `store_access_token` and `remove_access_token` (secrets/token_commands.cc).
 std::vector<Command> token_commands();
+// `drafts_write`, `drafts_list` and `drafts_remove` (drafts/draft_commands.cc).
+std::vector<Command> draft_commands();
 
 }  // namespace vantle

@@ -12,6 +12,7 @@
 #include "core/bridge/bridge.h"
 #include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
+#include "core/drafts/draft_folder.h"
 #include "core/native_support/native_support_state.h"
 #include "core/pdf/export_file.h"
 #include "core/settings/identity.h"
@@ -65,6 +66,7 @@ struct Host {
   std::unique_ptr<Updater> update_service;
   std::unique_ptr<TokenVault> tokens;
   std::unique_ptr<ExportJournal> exports;
+  std::unique_ptr<DraftFolder> drafts;
   // Created with the window:
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
@@ -206,6 +208,7 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.updater = host->update_service.get();
   services.tokens = host->tokens.get();
   services.exports = host->exports.get();
+  services.drafts = host->drafts.get();
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
 
   auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener, host->tokens.get()});
@@ -267,6 +270,8 @@ int run_host() {
   host->exports = std::make_unique<ExportJournal>(host->settings.data_dir + "/exports-in-progress");
   for (const auto& removed : host->exports->clean())
     std::fprintf(stderr, "vantle: removed %s, left by an interrupted export\n", removed.c_str());
+  // The drafts of unsaved edits; the page lists them after sign-in.
+  host->drafts = std::make_unique<DraftFolder>(host->settings.data_dir + "/drafts");
   host->update_service = std::make_unique<Updater>(host->updater, std::string(identity::kVersion),
                                                    std::string(update_target()), install.running, host->http);
   host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
