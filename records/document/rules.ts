@@ -3,6 +3,7 @@
 // class a snapshot gives a slot. Plain functions over the record and the
 // decoded schema.
 
+import { readPath } from "../../client/decode/fieldPath.ts";
 import { isRecord, recordsOf, textOf } from "../../client/decode/json.ts";
 import type { Section } from "../decode/schema.ts";
 import type { DocRecord } from "../workspace/types.ts";
@@ -68,15 +69,8 @@ export function passesShowIf(rule: unknown, record: DocRecord | null): boolean {
   return true;
 }
 
-/** The value at a field name or dotted path; undefined where a step is missing. */
-export function valueAtPath(record: unknown, path: string): unknown {
-  let current: unknown = record;
-  for (const step of path.split(".")) {
-    if (typeof current !== "object" || current === null) return undefined;
-    current = (current as Record<string, unknown>)[step];
-  }
-  return current;
-}
+/** The value at a field name or dotted path (see client/decode/fieldPath.ts). */
+export const valueAtPath = readPath;
 
 export interface Tab {
   label: string;
