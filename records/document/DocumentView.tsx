@@ -25,6 +25,7 @@ import { ListSection } from "./ListSection.tsx";
 import {
   FIELD_SECTION_TYPES,
   isSectionShown,
+  readOnlySection,
   slotSpan,
   slotStatusClass,
   statusClass,
@@ -190,7 +191,7 @@ export function DocumentView(props: DocumentViewProps) {
       >
         {sections.map((given, index) => {
           if (!isSectionShown(given, data, active)) return null;
-          const section = readOnly ? { ...given, section_readonly: true } : given;
+          const section = readOnly ? readOnlySection(given) : given;
           const type = section.section_type ?? "";
           const status = slotStatusClass(section, differences);
           let content;

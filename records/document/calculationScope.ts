@@ -9,7 +9,7 @@
 
 /** Messages to the evaluator. */
 export type CalculationRequest =
-  { type: "compile"; sources: string[] } | { type: "run"; id: number; record: unknown };
+  { type: "compile"; bodies: string[] } | { type: "run"; id: number; record: unknown };
 
 /** Messages from the evaluator. */
 export type CalculationReply =
@@ -116,8 +116,9 @@ export function lockDownScope(scope: object): void {
 }
 
 /**
- * Answers the evaluator's messages on `scope`: `compile` turns each text into
- * a strict-mode function (reporting the ones that fail), `run` calls the
+ * Answers the evaluator's messages on `scope`: `compile` turns each function
+ * body (calculationText.ts: checked on the page before it is sent) into the
+ * function it returns (reporting the ones that fail), `run` calls the
  * compiled functions in order on the record and merges each plain object
  * they return into one result, later ones winning; a calculation that throws
  * is reported and skipped.
@@ -135,12 +136,10 @@ export function installCalculationHandler(scope: CalculationScope): void {
     if (message.type === "compile") {
       const errors: { index: number; error: string }[] = [];
       compiled = [];
-      message.sources.forEach((source, index) => {
+      message.bodies.forEach((body, index) => {
         try {
           // The evaluator exists to compile server calculations, inside this worker only.
-          // A module load is a request: no calculation may hold the keyword.
-          if (/\bimport\b/.test(source)) throw new SyntaxError("calculations cannot load modules");
-          const factory = new makeFunction(`"use strict"; return (${source}\n);`) as () => unknown;
+          const factory = new makeFunction(body) as () => unknown;
           const made = factory();
           if (typeof made !== "function") throw new TypeError("the calculation is not a function");
           compiled.push(made as (record: unknown) => unknown);

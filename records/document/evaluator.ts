@@ -25,8 +25,8 @@ export interface CalculationRun {
 
 /** Compiles and runs one document's calculations; replies come in request order. */
 export interface CalculationEvaluator {
-  /** Replaces the compiled calculations; resolves with those that failed to compile. */
-  compile: (sources: string[]) => Promise<CompileError[]>;
+  /** Replaces the compiled calculations (function bodies, see calculationText.ts); resolves with those that failed to compile. */
+  compile: (bodies: string[]) => Promise<CompileError[]>;
   /** Runs the calculations on a copy of the record. */
   run: (record: unknown) => Promise<CalculationRun>;
   dispose: () => void;
@@ -48,7 +48,7 @@ function evaluatorOver(
   open: (receive: (reply: CalculationReply) => void, fail: (error: unknown) => void) => Port,
 ): CalculationEvaluator {
   let nextId = 0;
-  let sources: string[] = [];
+  let bodies: string[] = [];
   const compiles: ((errors: CompileError[]) => void)[] = [];
   const runs = new Map<
     number,
@@ -81,19 +81,19 @@ function evaluatorOver(
       },
     );
     // A replaced port needs the calculations again before its first run.
-    if (replacing && sources.length > 0) {
+    if (replacing && bodies.length > 0) {
       compiles.push(() => undefined);
-      port.send({ type: "compile", sources });
+      port.send({ type: "compile", bodies });
     }
     return port;
   };
 
   return {
     compile(given) {
-      sources = [...given];
+      bodies = [...given];
       return new Promise((resolve) => {
         compiles.push(resolve);
-        connect().send({ type: "compile", sources });
+        connect().send({ type: "compile", bodies });
       });
     },
     run(record) {
