@@ -7,7 +7,6 @@
 import type { DiagnosticLog } from "../config/configStore.ts";
 import { deepDifferent } from "../workspace/difference.ts";
 import type { DocRecord } from "../workspace/types.ts";
-import { calculationBody, refusal } from "./calculationText.ts";
 import type { CalculationEvaluator } from "./evaluator.ts";
 
 export const COMPILE_ERROR = "workspace calculation compile error:";
@@ -47,17 +46,10 @@ export function createCalculationRunner({
 
   return {
     setSources(sources) {
-      const bodies: string[] = [];
-      for (const source of sources) {
-        const body = calculationBody(source);
-        const refused = refusal(body);
-        if (refused === null) bodies.push(body);
-        else log(COMPILE_ERROR, refused);
-      }
-      count = bodies.length;
+      count = sources.length;
       sequence += 1;
       if (count === 0) return;
-      void evaluator.compile(bodies).then((errors) => {
+      void evaluator.compile(sources).then((errors) => {
         if (disposed) return;
         for (const { error } of errors) log(COMPILE_ERROR, error);
       });
