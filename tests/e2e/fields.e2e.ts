@@ -1,7 +1,8 @@
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { type App, fakeBrowser, signedInApp, type Stack, startStack } from "./harness";
 
 // The field editors on seeded records: a company's services (a multiple
 // select, by keyboard) and website, a staff member's toggle, each saved and
@@ -12,16 +13,19 @@ describe("the field editors", () => {
   let app: App;
   let driver: WebDriver;
   let token: string;
+  const browser = fakeBrowser();
+  const opened = () => (existsSync(browser.log) ? readFileSync(browser.log, "utf8").trim().split("\n") : []);
 
   beforeAll(async () => {
     stack = await startStack();
-    app = await signedInApp(stack);
+    app = await signedInApp(stack, browser.env);
     driver = app.driver;
     token = await stack.server.signIn();
   });
   afterAll(async () => {
     await app?.close();
     await stack?.close();
+    rmSync(browser.dir, { recursive: true, force: true });
   });
 
   const find = (css: string) => app.find(css, 15000);
@@ -117,6 +121,9 @@ describe("the field editors", () => {
     });
     expect(await inputValue(`${dock} [data-field=company_website] input`)).toBe("fields.example.org");
     expect(await saveState()).toBe("false");
+    // The address without a scheme opens in the system browser with https:// in front.
+    await (await find(`${dock} [data-field=company_website] [title='Open in browser']`)).click();
+    await waitFor("the browser opened", async () => opened().includes("https://fields.example.org"));
     await closeDock();
   });
 

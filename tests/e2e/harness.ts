@@ -418,15 +418,19 @@ export async function startStack(options: { windowManager?: boolean } = {}): Pro
 }
 
 // Launches the app on the stack's display, opening on the `local` environment
-// whose base address is the stack's server: the sign-in screen.
-export function launchLocalApp(stack: Stack): Promise<App> {
-  return launchApp({ display: stack.display, env: { VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" } });
+// whose base address is the stack's server: the sign-in screen. `env` adds
+// to the app's environment (such as a fake browser's).
+export function launchLocalApp(stack: Stack, env: Record<string, string> = {}): Promise<App> {
+  return launchApp({
+    display: stack.display,
+    env: { ...env, VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" },
+  });
 }
 
 // Launches the app as `launchLocalApp` does and signs in as the demo user
 // through the sign-in form; resolves once the signed-in tree shows.
-export async function signedInApp(stack: Stack): Promise<App> {
-  const app = await launchLocalApp(stack);
+export async function signedInApp(stack: Stack, env: Record<string, string> = {}): Promise<App> {
+  const app = await launchLocalApp(stack, env);
   try {
     for (const [name, value] of [
       ["email", DEMO_USER.email],
