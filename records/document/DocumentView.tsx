@@ -13,6 +13,7 @@ import type { DocRecord } from "../workspace/types.ts";
 import { useWorkspace } from "../workspace/useWorkspace.ts";
 import type { GivenRecord, WorkspaceConflict } from "../workspace/workspace.ts";
 import { FieldEditor } from "../fields/FieldEditor.tsx";
+import { defaultFieldServices, FieldServicesContext } from "../fields/services.tsx";
 import { ConflictNote } from "./ConflictNote.tsx";
 import {
   COMPILE_ERROR,
@@ -25,6 +26,7 @@ import { ListSection } from "./ListSection.tsx";
 import {
   FIELD_SECTION_TYPES,
   isSectionShown,
+  readOnlySection,
   slotSpan,
   slotStatusClass,
   statusClass,
@@ -133,6 +135,7 @@ export function DocumentView(props: DocumentViewProps) {
     if (data && !raw) runner.current?.run(data);
   }, [data, raw, sourcesKey, setData]);
 
+  const fieldServices = useMemo(() => ({ ...defaultFieldServices, log }), [log]);
   const [body, setBody] = useState<HTMLDivElement | null>(null);
   const columns = useColumnCount(body);
 
@@ -170,85 +173,87 @@ export function DocumentView(props: DocumentViewProps) {
   );
 
   return (
-    <div className="sw-body" ref={setBody} data-columns={columns}>
-      {elsewhere.length > 0 && (
-        <div className="sw-conflicts">
-          {elsewhere.map((conflict) => (
-            <ConflictNote
-              key={conflict.field}
-              conflict={conflict}
-              label={conflict.field}
-              keepMine={keepMine}
-              takeTheirs={takeTheirs}
-            />
-          ))}
-        </div>
-      )}
-      <div
-        className="sw-grid"
-        style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
-      >
-        {sections.map((given, index) => {
-          if (!isSectionShown(given, data, active)) return null;
-          const section = readOnly ? { ...given, section_readonly: true } : given;
-          const type = section.section_type ?? "";
-          const status = slotStatusClass(section, differences);
-          let content;
-          if (type === "section_tabs") {
-            if (given !== tabs) return null;
-            content = (
-              <div className="os-table-menu sw-tabs">
-                {tab?.tabs.map((entry) => (
-                  <button
-                    key={String(entry.value)}
-                    type="button"
-                    className={[
-                      "os-table-menu__item",
-                      entry.value === active ? "is-active" : "",
-                      statusClass(tabSummaries?.[String(entry.value)]) ?? "",
-                    ]
-                      .filter(Boolean)
-                      .join(" ")}
-                    onClick={() => {
-                      updateField(tab.key, entry.value);
-                    }}
-                  >
-                    {entry.label}
-                  </button>
-                ))}
+    <FieldServicesContext.Provider value={fieldServices}>
+      <div className="sw-body" ref={setBody} data-columns={columns}>
+        {elsewhere.length > 0 && (
+          <div className="sw-conflicts">
+            {elsewhere.map((conflict) => (
+              <ConflictNote
+                key={conflict.field}
+                conflict={conflict}
+                label={conflict.field}
+                keepMine={keepMine}
+                takeTheirs={takeTheirs}
+              />
+            ))}
+          </div>
+        )}
+        <div
+          className="sw-grid"
+          style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
+        >
+          {sections.map((given, index) => {
+            if (!isSectionShown(given, data, active)) return null;
+            const section = readOnly ? readOnlySection(given) : given;
+            const type = section.section_type ?? "";
+            const status = slotStatusClass(section, differences);
+            let content;
+            if (type === "section_tabs") {
+              if (given !== tabs) return null;
+              content = (
+                <div className="os-table-menu sw-tabs">
+                  {tab?.tabs.map((entry) => (
+                    <button
+                      key={String(entry.value)}
+                      type="button"
+                      className={[
+                        "os-table-menu__item",
+                        entry.value === active ? "is-active" : "",
+                        statusClass(tabSummaries?.[String(entry.value)]) ?? "",
+                      ]
+                        .filter(Boolean)
+                        .join(" ")}
+                      onClick={() => {
+                        updateField(tab.key, entry.value);
+                      }}
+                    >
+                      {entry.label}
+                    </button>
+                  ))}
+                </div>
+              );
+            } else if (type === "section_break") {
+              content = <hr className="sw-break" />;
+            } else if (FIELD_SECTION_TYPES.has(type)) {
+              const key = section.section_key ?? "";
+              content = (
+                <FieldEditor
+                  section={section}
+                  value={key === "" ? undefined : valueAtPath(data, key)}
+                  onChange={updateField}
+                  record={data}
+                  readOnly={readOnly}
+                  globalSelects={globalSelects}
+                />
+              );
+            } else {
+              content = <ListSection section={section} record={data} />;
+            }
+            return (
+              <div
+                key={index}
+                className={["sw-section-slot", status ?? ""].filter(Boolean).join(" ")}
+                data-section-type={type}
+                style={{ gridColumn: `span ${slotSpan(section, columns)}` }}
+              >
+                {content}
+                {type === "section_tabs" ? null : notesOf(sectionKey(section))}
               </div>
             );
-          } else if (type === "section_break") {
-            content = <hr className="sw-break" />;
-          } else if (FIELD_SECTION_TYPES.has(type)) {
-            const key = section.section_key ?? "";
-            content = (
-              <FieldEditor
-                section={section}
-                value={key === "" ? undefined : valueAtPath(data, key)}
-                onChange={updateField}
-                record={data}
-                readOnly={readOnly}
-                globalSelects={globalSelects}
-              />
-            );
-          } else {
-            content = <ListSection section={section} record={data} />;
-          }
-          return (
-            <div
-              key={index}
-              className={["sw-section-slot", status ?? ""].filter(Boolean).join(" ")}
-              data-section-type={type}
-              style={{ gridColumn: `span ${slotSpan(section, columns)}` }}
-            >
-              {content}
-              {type === "section_tabs" ? null : notesOf(sectionKey(section))}
-            </div>
-          );
-        })}
+          })}
+        </div>
       </div>
-    </div>
+    </FieldServicesContext.Provider>
   );
 }
 

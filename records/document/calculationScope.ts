@@ -11,6 +11,14 @@
 export type CalculationRequest =
   { type: "compile"; sources: string[] } | { type: "run"; id: number; record: unknown };
 
+/** The options `moduleLoadRefusal` parses with (a subset of the parser's). */
+export interface ParseOptions {
+  ecmaVersion: "latest";
+  sourceType: "script";
+  allowReturnOutsideFunction: boolean;
+  allowImportExportEverywhere: boolean;
+}
+
 /** Messages from the evaluator. */
 export type CalculationReply =
   | { type: "compiled"; errors: { index: number; error: string }[] }
@@ -117,12 +125,16 @@ export function lockDownScope(scope: object): void {
 
 /**
  * Answers the evaluator's messages on `scope`: `compile` turns each text into
- * a strict-mode function (reporting the ones that fail), `run` calls the
+ * a strict-mode function (reporting the ones that fail, and refusing those
+ * `refuse` names a reason for), `run` calls the
  * compiled functions in order on the record and merges each plain object
  * they return into one result, later ones winning; a calculation that throws
  * is reported and skipped.
  */
-export function installCalculationHandler(scope: CalculationScope): void {
+export function installCalculationHandler(
+  scope: CalculationScope,
+  refuse: (body: string) => string | null,
+): void {
   const post = scope.postMessage.bind(scope);
   // Kept before the scope is locked down, which takes the global one away.
   const makeFunction = Function;
@@ -137,10 +149,12 @@ export function installCalculationHandler(scope: CalculationScope): void {
       compiled = [];
       message.sources.forEach((source, index) => {
         try {
+          const body = `"use strict"; return (${source}\n);`;
+          // A module load is a request: the very text compiled below is parsed first.
+          const refused = refuse(body);
+          if (refused !== null) throw new SyntaxError(refused);
           // The evaluator exists to compile server calculations, inside this worker only.
-          // A module load is a request: no calculation may hold the keyword.
-          if (/\bimport\b/.test(source)) throw new SyntaxError("calculations cannot load modules");
-          const factory = new makeFunction(`"use strict"; return (${source}\n);`) as () => unknown;
+          const factory = new makeFunction(body) as () => unknown;
           const made = factory();
           if (typeof made !== "function") throw new TypeError("the calculation is not a function");
           compiled.push(made as (record: unknown) => unknown);
@@ -172,4 +186,56 @@ export function installCalculationHandler(scope: CalculationScope): void {
     }
     post({ type: "result", id: message.id, result: plain, errors });
   });
+}
+
+/**
+ * Why a calculation's function body may not be compiled, or null when it
+ * may: a body that does not parse is refused with the parser's message, and
+ * one whose syntax tree loads a module (`import(…)`, `import.meta`, an import
+ * or export statement) is refused. The word `import` anywhere else (a
+ * property `doc.import`, a text, a comment) is fine. `parse` is the
+ * JavaScript parser's (acorn's `parse`); the function stands alone like the
+ * two above, as it also runs inside the evaluator.
+ */
+export function moduleLoadRefusal(
+  body: string,
+  parse: (text: string, options: ParseOptions) => unknown,
+): string | null {
+  let tree: unknown;
+  try {
+    tree = parse(body, {
+      ecmaVersion: "latest",
+      sourceType: "script",
+      allowReturnOutsideFunction: true,
+      // Lets `import.meta` and import statements parse, so the walk below
+      // refuses them rather than a parser message.
+      allowImportExportEverywhere: true,
+    });
+  } catch (error) {
+    return error instanceof Error ? error.message : String(error);
+  }
+  const loads = new Set([
+    "ImportExpression",
+    "ImportDeclaration",
+    "ExportNamedDeclaration",
+    "ExportDefaultDeclaration",
+    "ExportAllDeclaration",
+  ]);
+  const pending: unknown[] = [tree];
+  while (pending.length > 0) {
+    const value = pending.pop();
+    if (typeof value !== "object" || value === null) continue;
+    if (Array.isArray(value)) {
+      pending.push(...(value as unknown[]));
+      continue;
+    }
+    const node = value as { type?: unknown; meta?: { name?: unknown } };
+    if (typeof node.type === "string") {
+      if (loads.has(node.type)) return "calculations cannot load modules";
+      if (node.type === "MetaProperty" && node.meta?.name === "import")
+        return "calculations cannot load modules";
+    }
+    for (const child of Object.values(value)) pending.push(child);
+  }
+  return null;
 }

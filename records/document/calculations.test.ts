@@ -123,6 +123,29 @@ describe("the calculation runner", () => {
     expect(t.apply).toHaveBeenCalledWith({ total: 6 });
   });
 
+  it("runs calculations that only mention the word import", async () => {
+    const t = setup([
+      "(doc) => ({ fromProperty: doc.import ?? 'none' })",
+      "(doc) => ({ note: 'import duty' }) // import('x')",
+    ]);
+    t.runner.run(t.record);
+    await settle();
+    expect(t.log).not.toHaveBeenCalled();
+    expect(t.apply).toHaveBeenCalledWith({ fromProperty: "none", note: "import duty" });
+  });
+
+  it("refuses import.meta", async () => {
+    const t = setup(["(doc) => ({ url: String(import.meta.url) })", total]);
+    t.runner.run(t.record);
+    await settle();
+    expect(t.log).toHaveBeenCalledTimes(1);
+    expect(t.log).toHaveBeenCalledWith(
+      COMPILE_ERROR,
+      expect.stringContaining("cannot load modules"),
+    );
+    expect(t.apply).toHaveBeenCalledWith({ total: 6 });
+  });
+
   it("compiles in strict mode", async () => {
     const t = setup(["function (doc) { undeclared = 1; return { a: 1 }; }"]);
     t.runner.run(t.record);

@@ -3,9 +3,14 @@
 // calculation is compiled; the in-process one runs the same handler on a
 // message pair without the worker's isolation, for tests only.
 
+import { parse } from "acorn";
+// The parser's own module text, for the worker: its declarations become the
+// worker's, so the handler there parses with the same `parse`.
+import parserModule from "acorn?raw";
 import {
   installCalculationHandler,
   lockDownScope,
+  moduleLoadRefusal,
   type CalculationReply,
   type CalculationRequest,
   type CalculationScope,
@@ -130,7 +135,7 @@ export function createInProcessEvaluator(): CalculationEvaluator {
         listener = given;
       },
     };
-    installCalculationHandler(scope);
+    installCalculationHandler(scope, (body) => moduleLoadRefusal(body, parse));
     return {
       send: (message) => {
         listener?.({ data: structuredClone(message) });
@@ -142,13 +147,21 @@ export function createInProcessEvaluator(): CalculationEvaluator {
   });
 }
 
+/** The parser's module as a classic script: its one export list taken off. */
+function parserScript(): string {
+  const script = parserModule.replace(/^export \{[^}]*\};?$/m, "");
+  if (/^(export|import)\s/m.test(script)) throw new Error("the parser is not one plain module");
+  return script;
+}
+
 /**
- * The worker's whole source: install the handler (which keeps the compiler
- * for itself), then lock the scope down. Messages are only handled once the
+ * The worker's whole source: the parser, then install the handler (which
+ * keeps the compiler for itself and refuses module loads by the parser's
+ * syntax tree), then lock the scope down. Messages are only handled once the
  * whole script has run, so no calculation sees the scope before.
  */
 export function workerSource(): string {
-  return `"use strict";\n(${installCalculationHandler.toString()})(self);\n(${lockDownScope.toString()})(self);\n`;
+  return `"use strict";\n${parserScript()}\n;(${installCalculationHandler.toString()})(self, (body) => (${moduleLoadRefusal.toString()})(body, parse));\n(${lockDownScope.toString()})(self);\n`;
 }
 
 /**

@@ -7,6 +7,7 @@ import {
   slotSpan,
   slotStatusClass,
   tabState,
+  readOnlySection,
 } from "./rules.ts";
 
 describe("display rules", () => {
@@ -135,5 +136,58 @@ describe("columns", () => {
     [{ section_span: 9 }, 900, 4],
   ])("a section %j in a %d px body spans %d", (section, width, span) => {
     expect(slotSpan(section, columnCount(width))).toBe(span);
+  });
+});
+
+describe("read-only sections", () => {
+  it("marks the section and every part of its card schema read-only", () => {
+    const section = {
+      section_type: "card_fragment",
+      section_key: "site",
+      section_card_schema: {
+        card_sections: [{ section_key: "name", section_type: "text_fragment" }],
+        card_header_left: [{ card_header_label: "Open", section_key: "a" }],
+        card_header_right: [{ card_header_label: "Edit", section_readonly: false }],
+        list_inner_tables: [
+          {
+            section_list_key: "lines",
+            section_table_schema: { section_table_columns: [{ section_key: "qty" }] },
+          },
+        ],
+        card_hide_remove: false,
+      },
+    };
+    const marked = readOnlySection(section);
+    expect(marked).toEqual({
+      section_type: "card_fragment",
+      section_key: "site",
+      section_readonly: true,
+      section_card_schema: {
+        card_sections: [
+          { section_key: "name", section_type: "text_fragment", section_readonly: true },
+        ],
+        card_header_left: [{ card_header_label: "Open", section_key: "a", section_readonly: true }],
+        card_header_right: [{ card_header_label: "Edit", section_readonly: true }],
+        list_inner_tables: [
+          {
+            section_list_key: "lines",
+            section_readonly: true,
+            section_table_schema: {
+              section_table_columns: [{ section_key: "qty", section_readonly: true }],
+            },
+          },
+        ],
+        card_hide_remove: false,
+      },
+    });
+    expect(section.section_card_schema.card_sections[0]).not.toHaveProperty("section_readonly");
+  });
+
+  it("marks a section without a card schema alone", () => {
+    expect(readOnlySection({ section_key: "a", section_card_schema: "odd" })).toEqual({
+      section_key: "a",
+      section_card_schema: "odd",
+      section_readonly: true,
+    });
   });
 });

@@ -3,7 +3,14 @@
 // class a snapshot gives a slot. Plain functions over the record and the
 // decoded schema.
 
-import { isRecord, recordsOf, textOf } from "../../client/decode/json.ts";
+import { readPath } from "../../client/decode/fieldPath.ts";
+import {
+  asRecord,
+  isRecord,
+  recordsOf,
+  textOf,
+  type JsonObject,
+} from "../../client/decode/json.ts";
 import type { Section } from "../decode/schema.ts";
 import type { DocRecord } from "../workspace/types.ts";
 
@@ -68,15 +75,8 @@ export function passesShowIf(rule: unknown, record: DocRecord | null): boolean {
   return true;
 }
 
-/** The value at a field name or dotted path; undefined where a step is missing. */
-export function valueAtPath(record: unknown, path: string): unknown {
-  let current: unknown = record;
-  for (const step of path.split(".")) {
-    if (typeof current !== "object" || current === null) return undefined;
-    current = (current as Record<string, unknown>)[step];
-  }
-  return current;
-}
+/** The value at a field name or dotted path (see client/decode/fieldPath.ts). */
+export const valueAtPath = readPath;
 
 export interface Tab {
   label: string;
@@ -178,4 +178,45 @@ export function slotStatusClass(
   const type = section.section_type;
   if (type === "card_fragment" || type === "section_tabs" || type === "tab_fragment") return null;
   return statusClass(sectionStatus(section.section_key, differences));
+}
+
+const readOnly = (part: JsonObject): JsonObject => ({ ...part, section_readonly: true });
+
+/** A table section's own columns, marked read-only. */
+function readOnlyTable(table: JsonObject): JsonObject {
+  const marked = readOnly(table);
+  const schema = asRecord(table.section_table_schema);
+  const columns = schema?.section_table_columns;
+  if (schema && Array.isArray(columns)) {
+    marked.section_table_schema = {
+      ...schema,
+      section_table_columns: (columns as unknown[]).map((column) =>
+        isRecord(column) ? readOnly(column) : column,
+      ),
+    };
+  }
+  return marked;
+}
+
+/**
+ * A section as read-only mode shows it: `section_readonly` true on the
+ * section and on every part of its card schema (the cells, the header items
+ * on both sides, and each inner table with its columns).
+ */
+export function readOnlySection(section: Section): Section {
+  const marked: Section = { ...section, section_readonly: true };
+  const card = asRecord(section.section_card_schema);
+  if (!card) return marked;
+  const each = (list: unknown, mark: (part: JsonObject) => JsonObject) =>
+    Array.isArray(list)
+      ? (list as unknown[]).map((part) => (isRecord(part) ? mark(part) : part))
+      : list;
+  const schema: JsonObject = { ...card };
+  for (const field of ["card_sections", "card_header_left", "card_header_right"]) {
+    if (field in card) schema[field] = each(card[field], readOnly);
+  }
+  if ("list_inner_tables" in card)
+    schema.list_inner_tables = each(card.list_inner_tables, readOnlyTable);
+  marked.section_card_schema = schema;
+  return marked;
 }

@@ -18,6 +18,8 @@ import {
 import { useEscape } from "../../client/ui/useEscape.ts";
 import { ChevronIcon } from "./icons.tsx";
 import { DateRangeFilter } from "../fields/DateRangeFilter.tsx";
+import type { Section } from "../decode/schema.ts";
+import { FieldEditor } from "../fields/FieldEditor.tsx";
 
 function text(value: unknown): string {
   if (typeof value === "string") return value;
@@ -146,58 +148,30 @@ function FilterField({
 
   let editor;
   switch (field.section_type) {
-    case "select_fragment": {
-      const list =
-        typeof field.section_global_select === "string" ? field.section_global_select : "";
-      const options = globalSelects[list] ?? [];
-      const current = options.findIndex((option) => option.select_value === value);
-      editor = (
-        <select
-          id={id}
-          className="os-input"
-          value={current < 0 ? "" : String(current)}
-          onChange={(event) => {
-            const picked = options[Number(event.target.value)];
-            onChange(key, event.target.value === "" || !picked ? null : picked.select_value);
-          }}
-        >
-          <option value="" />
-          {options.map((option, index) => (
-            <option key={index} value={String(index)}>
-              {option.select_label}
-            </option>
-          ))}
-        </select>
-      );
-      break;
-    }
-    case "toggle_fragment":
-      editor = (
-        <input
-          id={id}
-          type="checkbox"
-          className="lk-filter__toggle"
-          checked={value === true}
-          onChange={(event) => {
-            onChange(key, event.target.checked);
-          }}
-        />
-      );
-      break;
+    case "select_fragment":
+    case "url_fragment":
     case "number_fragment":
-      editor = (
-        <input
-          id={id}
-          type="number"
-          className="os-input"
-          value={text(value)}
-          onChange={(event) => {
-            const typed = event.target.value;
-            onChange(key, typed === "" ? null : Number(typed));
-          }}
-        />
+    case "toggle_fragment": {
+      // The field editors of the document view, over the working copy.
+      const section: Section = {
+        ...field,
+        section_type: field.section_type,
+        section_key: key,
+        section_label: label,
+      };
+      return (
+        <div className={`lk-filter__field ${span}`}>
+          <FieldEditor
+            section={section}
+            value={value}
+            onChange={onChange}
+            record={draft}
+            readOnly={false}
+            globalSelects={globalSelects}
+          />
+        </div>
       );
-      break;
+    }
     case "date_range_fragment":
       return (
         <DateRangeFilter
@@ -210,7 +184,7 @@ function FilterField({
         />
       );
     default:
-      // Text, and the kinds whose own editors come later (autocomplete, url).
+      // Text, and the kinds whose own editors come later (autocomplete).
       editor = (
         <input
           id={id}

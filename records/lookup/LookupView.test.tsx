@@ -36,6 +36,21 @@ const FILTERS = [
     section_type: "toggle_fragment",
     section_span: 1,
   },
+  {
+    section_key: "kind",
+    section_label: "Kind",
+    section_type: "select_fragment",
+    section_options: [
+      { select_value: "a", select_label: "Alpha" },
+      { select_value: "b", select_label: "Beta" },
+    ],
+  },
+  {
+    section_key: "qty",
+    section_label: "Quantity",
+    section_type: "number_fragment",
+    section_span: 1,
+  },
 ];
 const SORTINGS = [
   { sort_key: "date", sort_label: "Date" },
@@ -276,8 +291,48 @@ describe("the filter overlay", () => {
     expect($$(".lk-filter__field").map((field) => field.className)).toEqual([
       "lk-filter__field lk-filter__full",
       "lk-filter__field lk-filter__half",
+      "lk-filter__field lk-filter__full",
+      "lk-filter__field lk-filter__half",
     ]);
-    expect($("input[type=checkbox]")).not.toBeNull();
+    expect($(".lk-filter .wt-toggle")).not.toBeNull();
+  });
+
+  it("edits with the field editors and reopens showing the applied filter", async () => {
+    const { server } = await setup(<LookupTable onRowChosen={vi.fn()} onNew={vi.fn()} />);
+    await click($(".lk-filter-btn"));
+    await click($("[data-field=kind] .sf__trigger"));
+    // The option list opens in a pop-over on the page's body.
+    const beta = [
+      ...document.querySelectorAll<HTMLElement>(".sf__popover .os-popover-option"),
+    ].find((option) => option.textContent === "Beta");
+    await click(beta ?? null);
+    const qty = $("[data-field=qty] input") as HTMLInputElement;
+    const typeQty = (text: string) => {
+      act(() => {
+        // eslint-disable-next-line @typescript-eslint/unbound-method
+        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
+        setter?.call(qty, text);
+        qty.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+    };
+    typeQty("12");
+    typeQty("12e");
+    expect(qty.classList.contains("sw-input--invalid")).toBe(true);
+    await click($("[data-field=removed] .wt-toggle"));
+    await act(async () => {
+      $(".lk-filter__apply")?.click();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    const update = server.calls.find((call) => call.path === "api/updateLookup");
+    expect(update?.body).toMatchObject({
+      filter: { kind: "b", qty: 12, removed: true },
+      clear: false,
+    });
+
+    await click($(".lk-filter-btn"));
+    expect($("[data-field=kind] .sf__trigger")?.textContent).toBe("Beta");
+    expect(($("[data-field=qty] input") as HTMLInputElement).value).toBe("12");
+    expect($("[data-field=removed] .wt-toggle")?.classList.contains("wt-toggle--on")).toBe(true);
   });
 });
 

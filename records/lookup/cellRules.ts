@@ -2,6 +2,7 @@
 // its key, and the text, tag, icon or dot that value becomes. Plain
 // functions over plain data; the table row only draws what they return.
 
+import { readField, readPath } from "../../client/decode/fieldPath.ts";
 import type { ColumnDef, HitDoc } from "../config/types.ts";
 import { isoToDay } from "../fields/dates.ts";
 
@@ -59,13 +60,7 @@ export function columnLabel(column: ColumnDef): string {
 
 /** A row's value at a key: a field name, or `$` and a dotted path into the row. */
 export function valueAtKey(row: Record<string, unknown>, key: string): unknown {
-  if (!key.startsWith("$")) return row[key];
-  let value: unknown = row;
-  for (const part of key.slice(1).split(".")) {
-    if (value === null || typeof value !== "object") return undefined;
-    value = (value as Record<string, unknown>)[part];
-  }
-  return value;
+  return key.startsWith("$") ? readPath(row, key.slice(1)) : readField(row, key);
 }
 
 /** Any value as text: objects as JSON, so they never show as "[object Object]". */
@@ -134,7 +129,7 @@ export function cellContent(column: ColumnDef, row: HitDoc, context: CellContext
   let value = valueAtKey(row, key);
   const objectKey = textProp(column, "tile_table_object_key");
   if (objectKey !== undefined && value !== null && typeof value === "object") {
-    value = (value as Record<string, unknown>)[objectKey];
+    value = readField(value, objectKey);
   }
   if (isEmpty(value)) return empty;
   switch (kind) {

@@ -1,11 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  deepCopy,
-  deepDifferent,
-  hasUnsavedChanges,
-  setAtPath,
-  withoutMeta,
-} from "./difference.ts";
+import { deepCopy, deepDifferent, hasUnsavedChanges, withoutMeta } from "./difference.ts";
 
 describe("deepDifferent", () => {
   const when = new Date("2026-01-02T03:04:05Z");
@@ -46,24 +40,6 @@ describe("hasUnsavedChanges", () => {
     ["a field changed", { a: 2 }, { a: 1 }, true],
   ])("%s", (_name, data, baseline, unsaved) => {
     expect(hasUnsavedChanges(data, baseline)).toBe(unsaved);
-  });
-});
-
-describe("setAtPath", () => {
-  it("copies every object along a dotted path and leaves the original alone", () => {
-    const record = { address: { city: "Austin", geo: { lat: 1 } }, name: "x" };
-    const next = setAtPath(record, "address.geo.lng", 2);
-    expect(next).toEqual({ address: { city: "Austin", geo: { lat: 1, lng: 2 } }, name: "x" });
-    expect(record.address.geo).toEqual({ lat: 1 });
-    expect(next.address).not.toBe(record.address);
-  });
-
-  it.each([
-    ["creates missing objects", {}, "a.b.c", { a: { b: { c: 1 } } }],
-    ["replaces a non-object step", { a: 5 }, "a.b", { a: { b: 1 } }],
-    ["keeps a list a list", { a: [{ x: 0 }, { x: 0 }] }, "a.1.x", { a: [{ x: 0 }, { x: 1 }] }],
-  ])("%s", (_name, record, path, expected) => {
-    expect(setAtPath(record, path, 1)).toEqual(expected);
   });
 });
 

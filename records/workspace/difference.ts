@@ -1,6 +1,6 @@
 // The value rules of the workspace store: the JSON deep copy, the deep
 // difference that decides whether a document has unsaved changes, the
-// client-only `meta__` fields, and writing a value along a dotted path.
+// client-only `meta__` fields.
 
 import type { DocRecord } from "./types.ts";
 
@@ -80,29 +80,6 @@ export function metaFields(record: DocRecord): DocRecord {
     if (key.startsWith(META_PREFIX)) kept[key] = value;
   }
   return kept;
-}
-
-/**
- * A copy of `record` with `value` written at `path`. A path with dots names
- * nested fields: every object on the way is copied, a missing or non-object
- * step becomes a new object, and a list on the way stays a list (the step is
- * its index).
- */
-export function setAtPath(record: DocRecord, path: string, value: unknown): DocRecord {
-  const steps = path.split(".");
-  const write = (container: unknown, index: number): unknown => {
-    const step = steps[index] ?? "";
-    const copy: Record<string, unknown> | unknown[] = Array.isArray(container)
-      ? [...(container as unknown[])]
-      : typeof container === "object" && container !== null
-        ? { ...(container as Record<string, unknown>) }
-        : {};
-    const current = (copy as Record<string, unknown>)[step];
-    (copy as Record<string, unknown>)[step] =
-      index === steps.length - 1 ? value : write(current, index + 1);
-    return copy;
-  };
-  return write(record, 0) as DocRecord;
 }
 
 /**

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { REFUSED_PATH } from "../../client/decode/fieldPath.ts";
 import { deferredPostFetch } from "./testing.ts";
 import type { DocRecord } from "./types.ts";
 import { createWorkspace, FETCH_ERROR, SAVE_ERROR, type WorkspaceOptions } from "./workspace.ts";
@@ -89,6 +90,22 @@ describe("workspace", () => {
       expect(workspace.getSnapshot()).toMatchObject({ loading: true, data: null });
       expect(log).not.toHaveBeenCalled();
     });
+  });
+
+  describe("updateField along a refused path", () => {
+    it.each(["__proto__", "__proto__.amount", "lines.0.constructor", "title.prototype.x"])(
+      "leaves the record as it was for %s, with one log line",
+      (path) => {
+        const { workspace } = loaded();
+        const before = workspace.getSnapshot();
+        workspace.updateField(path, { amount: 99 });
+        expect(workspace.getSnapshot()).toBe(before);
+        expect(workspace.getSnapshot().data).toEqual(baseline);
+        expect(Object.getPrototypeOf(workspace.getSnapshot().data)).toBe(Object.prototype);
+        expect(log).toHaveBeenCalledTimes(1);
+        expect(log).toHaveBeenCalledWith(REFUSED_PATH, path);
+      },
+    );
   });
 
   describe("edits against the baseline", () => {

@@ -11,7 +11,8 @@
 
 import { RequestError } from "../../client/request/request.ts";
 import { readConflictAnswer, readRecordAnswer, readSavedRecord } from "../decode/record.ts";
-import { deepCopy, hasUnsavedChanges, metaFields, setAtPath, withoutMeta } from "./difference.ts";
+import { deepCopy, hasUnsavedChanges, metaFields, withoutMeta } from "./difference.ts";
+import { REFUSED_PATH, writePath } from "../../client/decode/fieldPath.ts";
 import { mergeRecords, setAtFieldPath, valueAtFieldPath, type FieldConflict } from "./merge.ts";
 import type { BoxConfig, DocRecord, UpdateDataOptions, WorkspaceHandle } from "./types.ts";
 
@@ -369,7 +370,12 @@ export function createWorkspace(options: WorkspaceOptions): Workspace {
     },
     updateField(name, value) {
       if (data === null) return;
-      data = name.includes(".") ? setAtPath(data, name, value) : { ...data, [name]: value };
+      const next = writePath(data, name, value);
+      if (next === null) {
+        log(REFUSED_PATH, name);
+        return;
+      }
+      data = next;
       publish();
     },
     updateData,

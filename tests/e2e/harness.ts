@@ -446,11 +446,17 @@ export async function startStack(options: { windowManager?: boolean } = {}): Pro
 // Launches the app on the stack's display, opening on the `local` environment
 // whose base address is the stack's server: the sign-in screen, or the
 // signed-in tree while the secret store holds a token of an earlier run.
-export function launchLocalApp(stack: Stack, options: { dataDir?: string } = {}): Promise<App> {
+// `env` adds to the app's environment (such as a fake browser's).
+export interface LocalLaunchOptions {
+  dataDir?: string;
+  env?: Record<string, string>;
+}
+
+export function launchLocalApp(stack: Stack, options: LocalLaunchOptions = {}): Promise<App> {
   return launchApp({
     display: stack.display,
-    env: { VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" },
-    ...options,
+    env: { ...options.env, VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" },
+    ...(options.dataDir === undefined ? {} : { dataDir: options.dataDir }),
   });
 }
 
@@ -458,10 +464,10 @@ export function launchLocalApp(stack: Stack, options: { dataDir?: string } = {})
 // `user`) through the sign-in form; resolves once the signed-in tree shows.
 export async function signedInApp(
   stack: Stack,
-  options: { dataDir?: string; user?: { email: string; password: string } } = {},
+  options: LocalLaunchOptions & { user?: { email: string; password: string } } = {},
 ): Promise<App> {
   const user = options.user ?? DEMO_USER;
-  const app = await launchLocalApp(stack, options.dataDir === undefined ? {} : { dataDir: options.dataDir });
+  const app = await launchLocalApp(stack, options);
   try {
     for (const [name, value] of [
       ["email", user.email],

@@ -55,9 +55,12 @@ describe("two clients on one record", () => {
   const waitFor = (what: string, check: () => Promise<boolean>, ms = 15000) => driver.wait(check, ms, what);
   const dock = ".tile-dock[data-side=left]";
   const notes = `${dock} [data-field=order_notes] textarea`;
-  const status = `${dock} [data-field=order_status] select`;
+  // The status select's trigger carries the chosen value.
+  const status = `${dock} [data-field=order_status] .sf__trigger`;
   const valueOf = (css: string) =>
     driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
+  const chosenValue = (css: string) =>
+    driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.dataset.value ?? null`, css);
   const saveState = () =>
     driver.executeScript<string | null>(
       `return document.querySelector(arguments[0])?.getAttribute("data-unsaved") ?? null`,
@@ -109,7 +112,7 @@ describe("two clients on one record", () => {
     token = await server.signIn();
     await otherSaves({ order_status: next });
 
-    await waitFor("the new status", async () => (await valueOf(status)) === next, 30000);
+    await waitFor("the new status", async () => (await chosenValue(status)) === next, 30000);
     await waitFor(
       "live updates back",
       async () => (await driver.findElements({ css: "[data-testid=connection-note]" })).length === 0,

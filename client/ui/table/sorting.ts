@@ -1,6 +1,8 @@
 // The sortable table's sort: the header click cycle and the comparison of
 // two values (numbers, dates written as YYYY-MM-DD…, else text by locale).
 
+import { readPath } from "../../decode/fieldPath.ts";
+
 export type SortDir = "asc" | "desc";
 export interface SortState {
   key: string;
@@ -13,15 +15,8 @@ export function nextSort(current: SortState | null, key: string): SortState | nu
   return current.dir === "asc" ? { key, dir: "desc" } : null;
 }
 
-/** A row's value at a dotted path. */
-export function valueAtPath(row: unknown, path: string): unknown {
-  let value = row;
-  for (const part of path.split(".")) {
-    if (value === null || typeof value !== "object") return undefined;
-    value = (value as Record<string, unknown>)[part];
-  }
-  return value;
-}
+/** A row's value at a dotted path (see decode/fieldPath.ts). */
+export const valueAtPath = readPath;
 
 const LEADING_DATE = /^\d{4}-\d{2}-\d{2}/;
 
