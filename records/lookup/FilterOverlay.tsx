@@ -17,6 +17,7 @@ import {
 } from "./filterDraft.ts";
 import { useEscape } from "../../client/ui/useEscape.ts";
 import { ChevronIcon } from "./icons.tsx";
+import { AutocompleteFilter } from "./AutocompleteFilter.tsx";
 
 function text(value: unknown): string {
   if (typeof value === "string") return value;
@@ -227,6 +228,18 @@ function FilterField({
         </div>
       );
     }
+    case "autocomplete_fragment":
+      editor = (
+        <AutocompleteFilter
+          id={id}
+          field={field}
+          value={value}
+          onChange={(next) => {
+            onChange(key, next);
+          }}
+        />
+      );
+      break;
     default:
       // Text, and the kinds whose own editors come later (autocomplete, url).
       editor = (
