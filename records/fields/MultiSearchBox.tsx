@@ -5,6 +5,7 @@
 import { useCombobox } from "downshift";
 import { useState } from "react";
 import {
+  keepEscapeInside,
   useSearchController,
   layoutPlacement,
   SearchList,
@@ -93,10 +94,11 @@ export function MultiSearchBox(props: MultiSearchBoxProps) {
             onFocus: () => {
               controller.schedule(text);
             },
+            onKeyDown: keepEscapeInside(shown),
+            ...(props.ariaLabel === undefined ? {} : { "aria-label": props.ariaLabel }),
           })}
           className={inputClass}
           placeholder={placeholder}
-          aria-label={props.ariaLabel}
           aria-busy={search.searching}
           autoComplete="off"
           spellCheck={false}

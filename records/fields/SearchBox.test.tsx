@@ -153,6 +153,29 @@ describe("SearchBox", () => {
     expect(option?.className).toBe("ac__option ac__option--rich ac__option--full");
   });
 
+  it("closes only its list on Escape while the list shows", async () => {
+    const { input, flush, calls } = render();
+    const around = vi.fn();
+    window.addEventListener("keydown", around);
+    try {
+      typeInto(input, "a");
+      flush();
+      await calls[0]?.answer([{ _id: "1", document_title: "Alder" }]);
+      const escape = () => {
+        act(() => {
+          input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+        });
+      };
+      escape();
+      expect(options()).toEqual([]);
+      expect(around).not.toHaveBeenCalled();
+      escape();
+      expect(around).toHaveBeenCalledTimes(1);
+    } finally {
+      window.removeEventListener("keydown", around);
+    }
+  });
+
   it("searches `*` on focus of an empty box and is readonly when disabled", () => {
     const { input, flush, calls } = render();
     act(() => {

@@ -6,6 +6,7 @@
 import { useCombobox, type UseComboboxStateChangeOptions } from "downshift";
 import { useState } from "react";
 import {
+  keepEscapeInside,
   useSearchController,
   layoutPlacement,
   SearchList,
@@ -139,12 +140,13 @@ export function SearchBox(props: SearchBoxProps) {
             onFocus: () => {
               controller.schedule(text);
             },
+            onKeyDown: keepEscapeInside(shown),
+            ...(props.ariaLabel === undefined ? {} : { "aria-label": props.ariaLabel }),
           })}
           className={disabled ? `${inputClass} sw-input-readonly` : inputClass}
           placeholder={
             disabled && disabledPlaceholder !== undefined ? disabledPlaceholder : placeholder
           }
-          aria-label={props.ariaLabel}
           aria-busy={search.searching}
           autoComplete="off"
           spellCheck={false}

@@ -13,7 +13,7 @@ import {
   type Placement,
 } from "@floating-ui/react-dom";
 import type { UseComboboxPropGetters } from "downshift";
-import { Fragment, useEffect, useState, useSyncExternalStore } from "react";
+import { Fragment, useEffect, useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import type { HighlightPiece } from "./highlight.ts";
 import {
@@ -56,6 +56,16 @@ export function useSearchController(
   );
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   return [controller, state];
+}
+
+/**
+ * Escape while the list shows closes only the list: the key does not reach
+ * the window or overlay around the box, which would close too.
+ */
+export function keepEscapeInside(shown: boolean) {
+  return (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Escape" && shown) event.stopPropagation();
+  };
 }
 
 /** A section's `section_layout` as a placement: below and left-aligned by default. */
