@@ -29,9 +29,14 @@ const CONTACT: Section = {
   },
 };
 
-function render(start: DocRecord, section: Section = CONTACT) {
+type PostFetch = (path: string, body?: unknown) => Promise<unknown>;
+
+function render(
+  start: DocRecord,
+  section: Section = CONTACT,
+  postFetch = vi.fn<PostFetch>(() => new Promise<unknown>(() => undefined)),
+) {
   const { container, root } = mountRoot();
-  const postFetch = vi.fn(() => new Promise<unknown>(() => undefined));
   const config = createConfigStore({ postFetch, log: vi.fn() });
   const placement = createPlacementStore({ storage: createClientStorage(() => memoryStore()) });
   const changes: [string, unknown][] = [];
@@ -62,7 +67,7 @@ function render(start: DocRecord, section: Section = CONTACT) {
   });
   const input = container.querySelector("input");
   if (!input) throw new Error("no input");
-  return { container, input, changes };
+  return { container, input, changes, postFetch };
 }
 
 const company = { _id: "c1", document_title: "Acme" };
@@ -97,5 +102,48 @@ describe("AutocompleteField", () => {
     });
     expect(changes).toEqual([["order_contact", null]]);
     expect(input.value).toBe("");
+  });
+});
+
+describe("AutocompleteField choosing", () => {
+  it("stores the server's record for a hit with a model, the box disabled meanwhile", async () => {
+    vi.useFakeTimers();
+    try {
+      let giveDoc: (answer: unknown) => void = () => undefined;
+      const postFetch = vi.fn<PostFetch>((path) =>
+        path === "api/searchMaster"
+          ? Promise.resolve({ hits: [{ ...ann, document_model: "contact" }] })
+          : new Promise((resolve) => (giveDoc = resolve)),
+      );
+      const { input, changes } = render({ order_company: company }, CONTACT, postFetch);
+      typeInto(input, "Ann");
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(250);
+      });
+      expect(postFetch).toHaveBeenCalledWith("api/searchMaster", {
+        q: "Ann",
+        entity: "contact",
+        parentId: "c1",
+      });
+      const option = document.querySelector<HTMLElement>(".ac__dropdown .ac__option");
+      act(() => {
+        option?.click();
+      });
+      expect(input.disabled).toBe(true);
+      expect(postFetch).toHaveBeenLastCalledWith("api/selectedDocument", {
+        document_id: "p1",
+        document_model: "contact",
+      });
+      const doc = { _id: "p1", document_title: "Ann Lee", contact_email: "ann@example.com" };
+      await act(async () => {
+        giveDoc({ doc });
+        await Promise.resolve();
+      });
+      expect(changes).toEqual([["order_contact", doc]]);
+      expect(input.disabled).toBe(false);
+      expect(input.value).toBe("Ann Lee");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
