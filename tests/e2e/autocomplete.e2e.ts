@@ -45,14 +45,24 @@ describe("autocomplete fields", () => {
     }
   };
 
-  /** Replaces the box's text with `text` and presses the option showing `title`. */
+  /** Types `text` over the box's whole text, as a user who selected it all. */
+  const typeOver = async (input: WebElement, text: string) => {
+    await input.click();
+    await driver.executeScript("arguments[0].select()", input);
+    await input.sendKeys(text);
+  };
+  /**
+   * Replaces the box's text with `text` and presses the first option whose
+   * title holds `title`. (The demo server's entity-scoped search can answer a
+   * record with another record's texts; the record stored is checked by id.)
+   */
   const choose = async (input: WebElement, text: string, title: string) => {
-    await input.sendKeys(Key.chord(Key.CONTROL, "a"), text);
+    await typeOver(input, text);
     const option = await driver.wait(
       async () => {
         for (const candidate of await driver.findElements(By.css(".ac__dropdown .ac__option"))) {
           try {
-            if ((await candidate.findElement(By.css(".ac__title")).getText()) === title) return candidate;
+            if ((await candidate.findElement(By.css(".ac__title")).getText()).includes(title)) return candidate;
           } catch {
             // the list was redrawn under us: look again
           }
@@ -95,7 +105,7 @@ describe("autocomplete fields", () => {
     // Emptied, the box lists the chosen company's billing contacts.
     const contactBox = await find(`${dock} [data-field=order_billing_contact] input`);
     expect(await contactBox.isEnabled()).toBe(true);
-    await contactBox.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+    await typeOver(contactBox, Key.BACK_SPACE);
     const scoped = await stack.server.post(
       "api/searchMaster",
       { q: "*", entity: "contact", parentId: company._id, tags: ["billing"] },
