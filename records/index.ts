@@ -12,6 +12,8 @@ export { windowTitle } from "./decode/recordTitle.ts";
 export type { BoxConfigCtx, SaveCtx, WindowController } from "./document/windowController.ts";
 export { WindowDocument } from "./document/WindowDocument.tsx";
 export { DatePicker, type DatePickerProps } from "./fields/DatePicker.tsx";
+export { MultiSearchBox, type MultiSearchBoxProps } from "./fields/MultiSearchBox.tsx";
+export { SearchBox, type SearchBoxProps } from "./fields/SearchBox.tsx";
 export { createPlacementStore, type PlacementStore } from "./placement/placementStore.ts";
 export type {
   DockCapacity,

@@ -20,6 +20,7 @@ import { ChevronIcon } from "./icons.tsx";
 import { DateRangeFilter } from "../fields/DateRangeFilter.tsx";
 import type { Section } from "../decode/schema.ts";
 import { FieldEditor } from "../fields/FieldEditor.tsx";
+import { AutocompleteFilter } from "./AutocompleteFilter.tsx";
 
 function text(value: unknown): string {
   if (typeof value === "string") return value;
@@ -183,6 +184,18 @@ function FilterField({
           }}
         />
       );
+    case "autocomplete_fragment":
+      editor = (
+        <AutocompleteFilter
+          id={id}
+          field={field}
+          value={value}
+          onChange={(next) => {
+            onChange(key, next);
+          }}
+        />
+      );
+      break;
     default:
       // Text, and the kinds whose own editors come later (autocomplete).
       editor = (
