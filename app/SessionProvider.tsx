@@ -6,6 +6,7 @@
 
 import { useEffect, type ReactNode } from "react";
 import { RealtimeProvider } from "../client/realtime/RealtimeProvider.tsx";
+import { ShellBridgeProvider } from "../client/shell-bridge/ShellBridgeProvider.tsx";
 import { ToastProvider } from "../client/toast/ToastProvider.tsx";
 import { AdminConfigProvider } from "../records/config/AdminConfigProvider.tsx";
 import { ConfigProvider } from "../records/config/ConfigProvider.tsx";
@@ -24,7 +25,9 @@ export function SessionProvider({ session, children }: { session: Session; child
       <WorkSpaceProvider store={session.placement} registry={session.registry}>
         <ConfigProvider store={session.config}>
           <AdminConfigProvider config={session.admin}>
-            <RealtimeProvider channel={session.realtime}>{children}</RealtimeProvider>
+            <RealtimeProvider channel={session.realtime}>
+              <ShellBridgeProvider bridge={session.bridge}>{children}</ShellBridgeProvider>
+            </RealtimeProvider>
           </AdminConfigProvider>
         </ConfigProvider>
       </WorkSpaceProvider>
