@@ -280,7 +280,9 @@ export function SuperSearch({
             ) : (
               items.map((item, index) => (
                 <div
-                  key={item.kind === "hit" ? `${item.hit.entity}:${item.hit.id}` : item.command.id}
+                  // By place: a new answer fills the rows already drawn in place
+                  // instead of removing them and drawing new ones.
+                  key={index}
                   id={rowId(index)}
                   role="option"
                   aria-selected={index === state.active}
