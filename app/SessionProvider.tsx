@@ -6,6 +6,7 @@
 
 import { useEffect, type ReactNode } from "react";
 import { RealtimeProvider } from "../client/realtime/RealtimeProvider.tsx";
+import { ShellBridgeProvider } from "../client/shell-bridge/ShellBridgeProvider.tsx";
 import { ToastProvider } from "../client/toast/ToastProvider.tsx";
 import { AdminConfigProvider } from "../records/config/AdminConfigProvider.tsx";
 import { ConfigProvider } from "../records/config/ConfigProvider.tsx";
@@ -26,8 +27,10 @@ export function SessionProvider({ session, children }: { session: Session; child
         <ConfigProvider store={session.config}>
           <AdminConfigProvider config={session.admin}>
             <RealtimeProvider channel={session.realtime}>
-              {children}
-              <DraftStrip offers={session.drafts} />
+              <ShellBridgeProvider bridge={session.bridge}>
+                {children}
+                <DraftStrip offers={session.drafts} />
+              </ShellBridgeProvider>
             </RealtimeProvider>
           </AdminConfigProvider>
         </ConfigProvider>

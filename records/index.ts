@@ -34,3 +34,6 @@ export {
   useWorkspaceRegistry,
   WorkspaceRegistryProvider,
 } from "./workspace/WorkspaceRegistryProvider.tsx";
+export { readSearchHits, type SearchHit } from "./decode/searchHits.ts";
+export { SuperSearch, type SearchFocus, type SuperSearchProps } from "./search/SuperSearch.tsx";
+export type { SearchCommand } from "./search/superSearch.ts";

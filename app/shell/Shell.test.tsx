@@ -14,6 +14,8 @@ import { ToastProvider } from "../../client/toast/ToastProvider.tsx";
 import { RealtimeProvider } from "../../client/realtime/RealtimeProvider.tsx";
 import { openedChannel } from "../../client/realtime/testing.ts";
 import { createToastStore } from "../../client/toast/toastStore.ts";
+import { createShellBridge } from "../../client/shell-bridge/index.ts";
+import { ShellBridgeProvider } from "../../client/shell-bridge/ShellBridgeProvider.tsx";
 import { Shell } from "./Shell.tsx";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
 
@@ -26,6 +28,7 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   const placement = createPlacementStore({ storage });
   const registry = createWorkspaceRegistry();
   const realtime = openedChannel(() => ({}));
+  const bridge = createShellBridge();
   const { container, root } = mountRoot();
   const render = (appMode: AppMode) => {
     act(() => {
@@ -35,7 +38,9 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
             <RealtimeProvider channel={realtime.channel}>
               <WorkSpaceProvider store={placement} registry={registry}>
                 <ConfigProvider store={config}>
-                  <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
+                  <ShellBridgeProvider bridge={bridge}>
+                    <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
+                  </ShellBridgeProvider>
                 </ConfigProvider>
               </WorkSpaceProvider>
             </RealtimeProvider>

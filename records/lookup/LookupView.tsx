@@ -34,15 +34,17 @@ const selectRight = (state: PlacementState) => state.dockRight;
 
 /**
  * The new-record steps: one request at a time; the server makes (or finds)
- * the record and the document opens docked or floating.
+ * the record and the document opens docked or floating. The record is of
+ * the current lookup's entity unless `forEntity` names another.
  */
-export function useNewRecord(): (template?: Record<string, unknown>) => void {
+export function useNewRecord(): (template?: Record<string, unknown>, forEntity?: string) => void {
   const { postFetch } = useConfigStore();
   const { cascadeOpen } = useWorkSpaceActions();
-  const entity = useConfigSelector((s) => s.lookupDoc.lookup_entity);
+  const current = useConfigSelector((s) => s.lookupDoc.lookup_entity);
   const busy = useRef(false);
   return useCallback(
-    (template) => {
+    (template, forEntity) => {
+      const entity = forEntity ?? current;
       if (busy.current || entity === undefined || entity === "") return;
       busy.current = true;
       postFetch("api/crudFetchId", { document: template, entity })
@@ -57,7 +59,7 @@ export function useNewRecord(): (template?: Record<string, unknown>) => void {
           busy.current = false;
         });
     },
-    [postFetch, cascadeOpen, entity],
+    [postFetch, cascadeOpen, current],
   );
 }
 
