@@ -34,6 +34,19 @@ describe("the stock catalogue", () => {
   });
 });
 
+describe("lotStatus", () => {
+  it.each([
+    [-1, "out"],
+    [0, "out"],
+    [1, "low"],
+    [9, "low"],
+    [10, "ok"],
+    [480, "ok"],
+  ])("calls a lot of %d units %s", (units, status) => {
+    expect(lotStatus(units)).toBe(status);
+  });
+});
+
 describe("the warehouses", () => {
   it("are six locations named Warehouse … with 100 to 200 lots of distinct items each", () => {
     expect(warehouses).toHaveLength(6);
