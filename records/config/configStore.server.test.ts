@@ -53,7 +53,7 @@ describe("the session configuration against the demo server", () => {
       entityMap: { order: "Orders" },
       menuState: { currentSection: "Sales", currentEntity: "order", currentSectionTitle: "Sales" },
       lookupDoc: { lookup_section: "Sales", lookup_entity: "order", lookup_page: 0 },
-      hitPages: 100,
+      hitPages: 101,
       currentPageInput: "1",
       currentViewStyle: "table_view",
       loadingMain: false,
@@ -74,14 +74,14 @@ describe("the session configuration against the demo server", () => {
     await config.navigateToPage();
     expect(state()).toMatchObject({ currentPageInput: "5", lookupDoc: { lookup_page: 4 } });
 
-    config.setCurrentPageInput("100");
+    config.setCurrentPageInput("101");
     await config.navigateToPage();
-    expect(state()).toMatchObject({ currentPageInput: "100", lookupDoc: { lookup_page: 99 } });
+    expect(state()).toMatchObject({ currentPageInput: "101", lookupDoc: { lookup_page: 100 } });
     expect(await sending(() => config.paging(1))).toEqual([]);
 
-    config.setCurrentPageInput("101");
+    config.setCurrentPageInput("102");
     expect(await sending(config.navigateToPage)).toEqual([]);
-    expect(state().currentPageInput).toBe("100");
+    expect(state().currentPageInput).toBe("101");
   });
 
   it("filters and sorts on the server, reloads nothing for an unchanged filter, and clears", async () => {
@@ -105,7 +105,7 @@ describe("the session configuration against the demo server", () => {
 
     await config.clearFilter();
     expect(state().filterDoc).toEqual({});
-    expect(state().hitPages).toBe(100);
+    expect(state().hitPages).toBe(101);
   });
 
   it("switches lookup and view style", async () => {

@@ -44,7 +44,7 @@ describe("the lookup view", () => {
   it("shows the first lookup's rows", async () => {
     await find("[data-testid=lookup-view]");
     await waitFor("25 order rows", async () => (await rowIds()).length === 25);
-    expect(await (await find(".lk-pager__pages")).getText()).toBe("100");
+    expect(await (await find(".lk-pager__pages")).getText()).toBe("101");
   });
 
   it("chooses the contacts lookup from the menu", async () => {

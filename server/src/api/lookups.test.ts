@@ -43,6 +43,7 @@ describe("user configuration", () => {
     expect(config.menuDoc.menu_configs.map((s: any) => s.menu_section)).toEqual([
       "Sales",
       "Field",
+      "Stock",
       "Team",
     ]);
     expect(config.entityMap).toMatchObject({ order: "Orders", company: "Companies" });
@@ -63,6 +64,7 @@ describe("user configuration", () => {
     expect(config.body.menuDoc.menu_configs.map((s: any) => s.menu_section)).toEqual([
       "Sales",
       "Field",
+      "Stock",
     ]);
     const refused = await call(
       "api/getLookup",
@@ -97,7 +99,7 @@ describe("getLookup", () => {
     expect(body.tableColumns.length).toBeGreaterThan(3);
     expect(body.tableFilters.map((f: any) => f.section_key)).toContain("order_status");
     expect(body.tableSortings.map((s: any) => s.sort_key)).toContain("order_total");
-    expect(body.results).toMatchObject({ hits_count: 2500, hits_pages: 100 });
+    expect(body.results).toMatchObject({ hits_count: 2503, hits_pages: 101 });
     expect(body.results.hits).toHaveLength(25);
     // Without a chosen sort, orders come newest first.
     const dates = body.results.hits.map((h: any) => h.order_date);
@@ -185,7 +187,7 @@ describe("filters, sorting and paging", () => {
     expect(cleared.body.no_changes).toBe(false);
     const all = (await call("api/getLookup", { lookup: cleared.body.lookupDoc })).body;
     expect(all.filterDoc).toEqual({});
-    expect(all.results.hits_count).toBe(2500);
+    expect(all.results.hits_count).toBe(2503);
   });
 
   it.each([
@@ -260,7 +262,7 @@ describe("filters, sorting and paging", () => {
     expect(page3.results.hits[0]._id).not.toBe(first.results.hits[0]._id);
 
     const past = await call("api/pageLookup", { lookup: { ...first.lookupDoc, lookup_page: 150 } });
-    expect(past.body.lookupDoc.lookup_page).toBe(99);
+    expect(past.body.lookupDoc.lookup_page).toBe(100);
     const bad = await call("api/pageLookup", { lookup: { ...first.lookupDoc, lookup_page: -1 } });
     expect(bad.status).toBe(400);
 

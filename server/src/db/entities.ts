@@ -56,6 +56,7 @@ export const ENTITIES = {
       location_name: "text",
       location_company: "id",
       location_zone: "id",
+      location_kind: "text",
       "location_address.city": "text",
       "location_address.state": "text",
       "location_address.postal_code": "text",
@@ -98,6 +99,17 @@ export const ENTITIES = {
       staff_zone: "id",
       staff_user: "id",
       staff_active: "boolean",
+    },
+  },
+  item: {
+    label: "Items",
+    fields: {
+      ...COMMON,
+      item_memo: "text",
+      item_sku: "text",
+      item_unit: "text",
+      item_unit_price: "number",
+      item_category: "text",
     },
   },
 } as const satisfies Record<string, EntityDefinition>;

@@ -1,3 +1,4 @@
+import type { Statement } from "better-sqlite3";
 import type { Db } from "./database";
 import { ENTITIES, fieldKind, isEntityName, type EntityName, type FieldKind } from "./entities";
 
@@ -64,8 +65,19 @@ export class QueryError extends Error {
  */
 export class RecordStore {
   private listener: RecordWriteListener | undefined;
+  /** Statements of the hottest paths (seeding writes thousands), compiled once. */
+  private readonly statements = new Map<string, Statement>();
 
   constructor(private readonly db: Db) {}
+
+  private statement(sql: string): Statement {
+    let statement = this.statements.get(sql);
+    if (statement === undefined) {
+      statement = this.db.prepare(sql);
+      this.statements.set(sql, statement);
+    }
+    return statement;
+  }
 
   /**
    * Calls `listener` for every record stored from now on, right after the
@@ -79,11 +91,9 @@ export class RecordStore {
   /** Stores a new record. Fails when a record with the same `_id` exists. */
   insert(entity: EntityName, record: StoredRecord, now: string): void {
     this.inTransaction(() => {
-      this.db
-        .prepare(
-          "INSERT INTO records (entity, id, body, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-        )
-        .run(entity, record._id, JSON.stringify(record), now, now);
+      this.statement(
+        "INSERT INTO records (entity, id, body, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
+      ).run(entity, record._id, JSON.stringify(record), now, now);
       this.listener?.(entity, record, undefined);
     });
   }
@@ -161,9 +171,10 @@ export class RecordStore {
   }
 
   get(entity: EntityName, id: string): StoredRecord | undefined {
-    const row = this.db
-      .prepare("SELECT body FROM records WHERE entity = ? AND id = ?")
-      .get(entity, id) as { body: string } | undefined;
+    const row = this.statement("SELECT body FROM records WHERE entity = ? AND id = ?").get(
+      entity,
+      id,
+    ) as { body: string } | undefined;
     return row === undefined ? undefined : (JSON.parse(row.body) as StoredRecord);
   }
 

@@ -1,6 +1,12 @@
 import type { EntityName } from "../db/entities";
 import type { Role } from "../db/users";
-import { COMPANY_STATUSES, ORDER_STATUSES, STAFF_ROLES } from "../records/schema";
+import {
+  COMPANY_STATUSES,
+  ITEM_CATEGORIES,
+  LOCATION_KINDS,
+  ORDER_STATUSES,
+  STAFF_ROLES,
+} from "../records/schema";
 
 /**
  * How each entity's lookup looks and what it may be filtered and sorted by.
@@ -199,6 +205,14 @@ export const LOOKUPS: Record<EntityName, LookupConfig> = {
         match: "ref",
         entity: "zone",
       },
+      {
+        key: "location_kind",
+        label: "Kind",
+        type: "select_fragment",
+        field: "location_kind",
+        match: "eq",
+        globalSelect: "location_kind",
+      },
       INACTIVE_FILTER,
     ],
     sortings: [
@@ -341,6 +355,51 @@ export const LOOKUPS: Record<EntityName, LookupConfig> = {
     reports: [],
     defaultSort: { field: "staff_last_name", direction: 1 },
   },
+  item: {
+    columns: [
+      LOCK_COL,
+      FLAG_COL,
+      col("item_sku", "SKU", { table_column_width: "140px" }),
+      col("item_memo", "Item", { table_column_width: "260px" }),
+      col("item_category", "Category", {
+        table_column_type: "status_tag",
+        tile_table_tag_colors: {
+          hvac: "os-bg--blue",
+          plumbing: "os-bg--blue",
+          electrical: "os-bg--orange",
+          roofing: "os-bg--gray",
+          landscaping: "os-bg--green",
+          safety: "os-bg--red",
+          fasteners: "os-bg--gray",
+          tools: "os-bg--purple",
+        },
+      }),
+      col("item_unit", "Unit", { tile_table_hide_width: 700 }),
+      col("item_unit_price", "Unit price", { table_column_type: "money" }),
+    ],
+    filters: [
+      textFilter("item_memo", "Item"),
+      textFilter("item_sku", "SKU"),
+      {
+        key: "item_category",
+        label: "Category",
+        type: "select_fragment",
+        field: "item_category",
+        match: "eq",
+        globalSelect: "item_category",
+      },
+      INACTIVE_FILTER,
+    ],
+    sortings: [
+      sort("item_sku", "SKU"),
+      sort("item_memo", "Item"),
+      sort("item_unit_price", "Unit price"),
+      SORT_UPDATED,
+    ],
+    viewTypes: [TABLE],
+    reports: [],
+    defaultSort: { field: "item_sku", direction: 1 },
+  },
 };
 
 /** The filter fields as the client draws them (section definitions). */
@@ -388,11 +447,17 @@ const TEAM: MenuSection = {
   menu_section_default_entity: "staff",
 };
 
+const STOCK: MenuSection = {
+  menu_section: "Stock",
+  menu_section_entities: [{ menu_entity: "item", menu_title: "Items" }],
+  menu_section_default_entity: "item",
+};
+
 /** The menu of lookups a user of `role` gets: staff records only for admins and managers. */
 export function menuFor(role: Role): { menu_default_section: string; menu_configs: MenuSection[] } {
   return {
     menu_default_section: SALES.menu_section,
-    menu_configs: role === "staff" ? [SALES, FIELD] : [SALES, FIELD, TEAM],
+    menu_configs: role === "staff" ? [SALES, FIELD, STOCK] : [SALES, FIELD, STOCK, TEAM],
   };
 }
 
@@ -414,12 +479,18 @@ export const GLOBAL_SELECTS = {
   company_status: options(COMPANY_STATUSES),
   order_status: options(ORDER_STATUSES),
   staff_role: options(STAFF_ROLES),
+  location_kind: options(LOCATION_KINDS),
+  item_category: ITEM_CATEGORIES.map((value) => ({
+    select_value: value,
+    select_label: value === "hvac" ? "HVAC" : label(value),
+  })),
 };
 
 /**
  * Drag rules between open documents: an order line dragged onto another order
  * moves there as it is; a zone's staff member dragged onto an order joins its
- * crew.
+ * crew; a warehouse lot dragged onto an order becomes a line of one unit of
+ * its item, remembering the lot and the warehouse it came from.
  */
 export const DROP_RULES = {
   order: { order_lines: { order: { drop_transfer_key: "order_lines" } } },
@@ -431,6 +502,23 @@ export const DROP_RULES = {
           crew_staff_id: "$_id",
           crew_name: "$document_title",
           crew_role: "Technician",
+        },
+      },
+    },
+  },
+  location: {
+    location_lots: {
+      order: {
+        drop_target_key: "order_lines",
+        drop_target_defaults: {
+          line_item_id: "$lot_item._id",
+          line_sku: "$lot_item.item_sku",
+          line_description: "$lot_item.item_memo",
+          line_unit: "$lot_item.item_unit",
+          line_unit_price: "$lot_item.item_unit_price",
+          line_quantity: 1,
+          line_lot_code: "$lot_code",
+          line_source_location: "$source._id",
         },
       },
     },

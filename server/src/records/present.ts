@@ -108,6 +108,11 @@ function addDerived(
       out.zone_trail = zoneTrail(records, record._id);
       break;
     case "location":
+      if (Array.isArray(record.location_lots)) {
+        out.location_lots = (record.location_lots as Record<string, unknown>[]).map((lot) =>
+          withCurrentItem(records, lot),
+        );
+      }
       if (Array.isArray(record.location_photos)) {
         out.location_photos = (record.location_photos as unknown[]).map((address) =>
           typeof address === "string" ? absoluteImage(address, imageBase()) : address,
@@ -138,6 +143,35 @@ function addDerived(
       break;
     }
   }
+}
+
+/**
+ * A lot with its item summary as the item reads now (a lot keeps a copy of
+ * it, so it can be shown and dragged without a request; a renamed or
+ * repriced item must not show its old name or price). A lot whose item is
+ * gone keeps its copy.
+ */
+function withCurrentItem(
+  records: RecordStore,
+  lot: Record<string, unknown>,
+): Record<string, unknown> {
+  const held = lot.lot_item as { _id?: unknown } | null | undefined;
+  if (typeof held !== "object" || held === null || typeof held._id !== "string") return lot;
+  const item = records.get("item", held._id);
+  if (item === undefined) return lot;
+  return {
+    ...lot,
+    lot_item: {
+      _id: item._id,
+      entity: "item",
+      document_title: String(item.document_title ?? ""),
+      document_number: String(item.document_number ?? ""),
+      item_memo: String(item.item_memo ?? ""),
+      item_sku: String(item.item_sku ?? ""),
+      item_unit: String(item.item_unit ?? ""),
+      item_unit_price: item.item_unit_price ?? null,
+    },
+  };
 }
 
 /** `presentRecord` plus the entity's related lists, as a document window shows it. */

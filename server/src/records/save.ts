@@ -4,7 +4,7 @@ import type { RecordStore, StoredRecord } from "../db/records";
 import { HttpError } from "../http/errors";
 import { describeRule, fitsRule, type NumberRule } from "../http/fields";
 import { imageBase, storedImage } from "./images";
-import { SCHEMAS, SERVER_FIELDS, type EditField } from "./schema";
+import { LOT_STATUSES, LOW_STOCK_UNITS, SCHEMAS, SERVER_FIELDS, type EditField } from "./schema";
 
 /** A new record or row id: 24 hexadecimal digits, like the seeded ones. */
 export function newId(): string {
@@ -97,8 +97,20 @@ export function checkTemplate(
     const checked = checkValue(records, entity, name, field, value);
     out[name] =
       field.kind === "list" && Array.isArray(checked)
-        ? checked.map((row: Record<string, unknown>) => ({ ...row, _id: newId() }))
+        ? checked.map((row: Record<string, unknown>) => withFreshIds(name, row))
         : checked;
+  }
+  return out;
+}
+
+/** A copy of `row` of `list` with new ids for it and the rows of its inner lists. */
+function withFreshIds(list: string, row: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = { ...row, _id: newId() };
+  for (const inner of INNER_LISTS[list] ?? []) {
+    const rows = out[inner];
+    if (Array.isArray(rows)) {
+      out[inner] = rows.map((innerRow: Record<string, unknown>) => withFreshIds(inner, innerRow));
+    }
   }
   return out;
 }
@@ -189,9 +201,21 @@ function checkValue(
   }
 }
 
-function checkRow(list: string, index: number, row: unknown): Record<string, unknown> {
+/** Number fields of a list's rows: a number, or a number in text; blank counts as 0. */
+const ROW_NUMBERS: Readonly<Record<string, readonly string[]>> = {
+  order_lines: ["line_quantity", "line_unit_price"],
+  location_lots: ["lot_available_units"],
+};
+
+/** Lists held inside each row of a list (a crew member's time entries), cleaned like their row. */
+const INNER_LISTS: Readonly<Record<string, readonly string[]>> = {
+  order_crew: ["crew_time"],
+};
+
+function checkRow(list: string, index: number, row: unknown, within = ""): Record<string, unknown> {
+  const where = `Row ${index + 1} of ${list}${within}`;
   if (typeof row !== "object" || row === null || Array.isArray(row)) {
-    throw HttpError.badRequest(`Row ${index + 1} of ${list} must be an object`);
+    throw HttpError.badRequest(`${where} must be an object`);
   }
   const out: Record<string, unknown> = { ...(row as Record<string, unknown>) };
   // Rows added on the client are marked until saved; saving makes them ordinary.
@@ -199,28 +223,38 @@ function checkRow(list: string, index: number, row: unknown): Record<string, unk
   delete out._tempId;
   delete out._snapshot_removed;
   if (typeof out._id !== "string" || out._id === "") out._id = newId();
-  if (list === "order_lines") {
-    for (const key of ["line_quantity", "line_unit_price"]) {
-      const v = out[key];
-      // Older clients send the text of the input; a number in text counts as that number.
-      const blank = v === undefined || v === null || v === "";
-      const n = blank ? 0 : typeof v === "string" && v.trim() !== "" ? Number(v) : v;
-      if (!fitsRule(n, ANY_NUMBER)) {
-        throw HttpError.badRequest(
-          `Row ${index + 1} of ${list}: ${key} takes ${describeRule(ANY_NUMBER)}`,
-        );
-      }
-      out[key] = n;
+  for (const key of ROW_NUMBERS[list] ?? []) {
+    const v = out[key];
+    // Older clients send the text of the input; a number in text counts as that number.
+    const blank = v === undefined || v === null || v === "";
+    const n = blank ? 0 : typeof v === "string" && v.trim() !== "" ? Number(v) : v;
+    if (!fitsRule(n, ANY_NUMBER)) {
+      throw HttpError.badRequest(`${where}: ${key} takes ${describeRule(ANY_NUMBER)}`);
     }
+    out[key] = n;
+  }
+  for (const inner of INNER_LISTS[list] ?? []) {
+    const rows = out[inner];
+    if (rows === undefined || rows === null) continue;
+    if (!Array.isArray(rows)) throw HttpError.badRequest(`${where}: ${inner} takes a list`);
+    out[inner] = rows.map((innerRow, i) =>
+      checkRow(inner, i, innerRow, ` in row ${index + 1} of ${list}`),
+    );
+  }
+  if (list === "order_lines") {
     const amount = round2((out.line_quantity as number) * (out.line_unit_price as number));
     if (!Number.isFinite(amount)) {
-      throw HttpError.badRequest(
-        `Row ${index + 1} of ${list}: line_amount (quantity times unit price) is too large`,
-      );
+      throw HttpError.badRequest(`${where}: line_amount (quantity times unit price) is too large`);
     }
     out.line_amount = amount;
   }
+  if (list === "location_lots") out.lot_status = lotStatus(out.lot_available_units as number);
   return out;
+}
+
+/** A lot's status by its units: none left, running low, or enough. */
+export function lotStatus(units: number): (typeof LOT_STATUSES)[number] {
+  return units <= 0 ? "out" : units < LOW_STOCK_UNITS ? "low" : "ok";
 }
 
 /**

@@ -97,6 +97,22 @@ export const COMPANY_SERVICES = [
   "security",
 ] as const;
 export const STAFF_SHIFTS = ["day", "evening", "night", "on_call"] as const;
+export const ITEM_CATEGORIES = [
+  "hvac",
+  "plumbing",
+  "electrical",
+  "roofing",
+  "landscaping",
+  "safety",
+  "fasteners",
+  "tools",
+] as const;
+export const ITEM_TAGS = ["stocked", "special-order", "seasonal", "hazmat"] as const;
+/** Kinds of location: a customer's site, or one of the organisation's own warehouses. */
+export const LOCATION_KINDS = ["site", "warehouse"] as const;
+export const LOT_STATUSES = ["ok", "low", "out"] as const;
+/** A lot with fewer units than this (and more than none) is running low. */
+export const LOW_STOCK_UNITS = 10;
 
 const COMMON: Record<string, EditField> = {
   inactive: { kind: "boolean" },
@@ -163,10 +179,13 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       location_loc: { kind: "point" },
       location_notes: text(),
       location_photos: { kind: "texts" },
+      location_kind: { kind: "text", options: LOCATION_KINDS },
+      location_lots: { kind: "list" },
     },
     related: { location_orders: { entity: "order", field: "order_location" } },
+    rowComputed: { location_lots: ["lot_status"] },
     title: (r) => String(r.location_name ?? ""),
-    defaults: () => ({ location_address: { state: "TN", country: "US" } }),
+    defaults: () => ({ location_kind: "site", location_address: { state: "TN", country: "US" } }),
   },
   order: {
     numberPrefix: "SO-",
@@ -181,6 +200,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       order_due_date: { kind: "date" },
       order_lines: { kind: "list" },
       order_crew: { kind: "list" },
+      order_related: { kind: "list" },
       order_notes: text(),
       order_billing_contact: { kind: "ref", ref: "contact" },
       document_tags: { kind: "texts", options: ORDER_TAGS },
@@ -201,6 +221,7 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
       order_date: now.toISOString(),
       order_lines: [],
       order_crew: [],
+      order_related: [],
       order_total: 0,
     }),
   },
@@ -238,5 +259,19 @@ export const SCHEMAS: Readonly<Record<EntityName, EntitySchema>> = {
     related: { staff_orders: { entity: "order", field: "order_staff" } },
     title: (r) => joinName(r.staff_first_name, r.staff_last_name),
     defaults: () => ({ staff_role: "staff", staff_active: true }),
+  },
+  item: {
+    numberPrefix: "IT-",
+    fields: {
+      ...COMMON,
+      item_memo: text(true),
+      item_sku: text(true),
+      item_unit: text(),
+      item_unit_price: { kind: "number" },
+      item_category: { kind: "text", options: ITEM_CATEGORIES },
+      document_tags: { kind: "texts", options: ITEM_TAGS },
+    },
+    title: (r) => String(r.item_memo ?? ""),
+    defaults: () => ({ item_unit: "each", item_unit_price: 0 }),
   },
 };

@@ -131,6 +131,14 @@ export function searchEntry(
       subTitle = text(r.staff_position);
       description = refTitle("zone", r.staff_zone);
       break;
+    case "item":
+      subTitle = text(r.item_sku);
+      description = join(
+        " · ",
+        r.item_category === "hvac" ? "HVAC" : text(r.item_category),
+        money(r.item_unit_price) && `${money(r.item_unit_price)} / ${text(r.item_unit) || "each"}`,
+      );
+      break;
   }
   const parentField = PARENT_FIELDS[entity];
   const parent = parentField === undefined ? "" : text(r[parentField]);

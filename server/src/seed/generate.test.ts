@@ -29,6 +29,15 @@ describe("generateSeed", () => {
     }
   });
 
+  it("gives every location but the warehouses a company", () => {
+    for (const location of byEntity("location")) {
+      const warehouse = location.location_kind === "warehouse";
+      expect(location.location_company === undefined, location.document_title as string).toBe(
+        warehouse,
+      );
+    }
+  });
+
   it.each([
     ["contact", "contact_company", "company"],
     ["location", "location_company", "company"],
@@ -42,6 +51,8 @@ describe("generateSeed", () => {
     ["staff", "staff_zone", "zone"],
   ])("points %s.%s at a %s of the same set", (entity, field, target) => {
     for (const record of byEntity(entity)) {
+      // Warehouses are the organisation's own: no company (checked above).
+      if (record.location_kind === "warehouse" && field === "location_company") continue;
       expect(ids.get(record[field] as string), `${record._id}.${field}`).toBe(target);
     }
   });
@@ -72,7 +83,8 @@ describe("generateSeed", () => {
         byEntity(e).length,
       ]),
     );
-    expect(counts).toMatchObject({ company: 300, order: 2500, zone: 40, staff: 60 });
+    // 2,500 orders plus the three standing orders.
+    expect(counts).toMatchObject({ company: 300, order: 2503, zone: 40, staff: 60 });
     expect(counts.contact).toBeGreaterThan(2200);
     expect(counts.contact).toBeLessThan(2600);
     expect(counts.location).toBeGreaterThan(600);

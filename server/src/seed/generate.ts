@@ -17,6 +17,7 @@ import { createRandom, type Random } from "./random";
 import { COMPANY_SERVICES, CONTACT_TAGS, ORDER_TAGS, STAFF_SHIFTS } from "../records/schema";
 import { COMPANY_PLACES, COMPANY_TRADES, note } from "./words";
 import { SITE_PHOTO_COUNT } from "../records/images";
+import { addStock } from "./stock";
 
 /**
  * Every date in the data set is counted back from this moment: 30 November
@@ -24,13 +25,15 @@ import { SITE_PHOTO_COUNT } from "../records/images";
  */
 export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
-export const SEED_VERSION = 4;
+export const SEED_VERSION = 5;
 const SEED = 20261130;
 /**
  * The second pass (more contacts, follow-up dates, flags) draws from a
  * generator of its own, so the records of the first pass stay as they were.
  */
 const FOLLOW_UP_SEED = SEED + 1;
+/** The third pass (stock, warehouses, standing orders, crews) has a generator of its own too. */
+const STOCK_SEED = SEED + 2;
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 /** Address book domain of the organisation's own staff. */
@@ -53,6 +56,20 @@ export interface SeedOptions {
    */
   scale?: number;
 }
+
+/** Roles of the seeded accounts, the demo account first. */
+const ACCOUNT_ROLES: readonly Role[] = [
+  "admin",
+  "admin",
+  "manager",
+  "manager",
+  "staff",
+  "staff",
+  "staff",
+  "staff",
+];
+/** How many accounts the data set has (their passwords can be hashed before it is made). */
+export const SEED_ACCOUNT_COUNT = ACCOUNT_ROLES.length;
 
 /** Companies, and orders, of a data set of scale 1. */
 const COMPANY_COUNT = 300;
@@ -120,16 +137,7 @@ export function generateSeed(options: SeedOptions): SeedData {
   const names = new NamePicker(random);
   const users: User[] = [];
   const staff: { record: StoredRecord; role: Role }[] = [];
-  const roles: Role[] = [
-    "admin",
-    "admin",
-    "manager",
-    "manager",
-    "staff",
-    "staff",
-    "staff",
-    "staff",
-  ];
+  const roles = ACCOUNT_ROLES;
   let staffNumber = 101;
   roles.forEach((role, index) => {
     const isDemo = index === 0;
@@ -273,6 +281,7 @@ export function generateSeed(options: SeedOptions): SeedData {
         add("location", {
           ...base(ids.next(), name, `L-${number.slice(2)}-${l + 1}`, created),
           location_name: name,
+          location_kind: "site",
           location_company: company._id,
           location_zone: districtOf(where),
           location_address: {
@@ -368,6 +377,19 @@ export function generateSeed(options: SeedOptions): SeedData {
     (options.seededAt ?? SEED_BASE_DATE).getTime(),
   );
 
+  const stockRandom = createRandom(STOCK_SEED);
+  addStock({
+    random: stockRandom,
+    ids: new IdSource(stockRandom, ids.seen),
+    seededAt: (options.seededAt ?? SEED_BASE_DATE).getTime(),
+    cities: allCities,
+    districtOf,
+    companies,
+    orders: out.filter((r) => r.entity === "order").map((r) => r.record),
+    fieldStaff: staff.filter((s) => s.role === "staff").map((s) => s.record),
+    add,
+  });
+
   return { users, records: out };
 }
 
@@ -406,9 +428,12 @@ function addFollowUps(
 }
 
 /** Record ids: 24 hexadecimal digits, never repeated within one data set. */
-class IdSource {
-  private readonly seen = new Set<string>();
-  constructor(private readonly random: Random) {}
+export class IdSource {
+  /** `seen` may be shared with another source, so that both never repeat each other's ids. */
+  constructor(
+    private readonly random: Random,
+    readonly seen = new Set<string>(),
+  ) {}
   next(): string {
     for (;;) {
       const id = this.random.hex(24);
@@ -474,7 +499,7 @@ function orderStatus(random: Random, ageDays: number): string {
   return random.pick(["draft", "confirmed", "scheduled", "scheduled", "in_progress"]);
 }
 
-function base(id: string, title: string, number: string, created: number): StoredRecord {
+export function base(id: string, title: string, number: string, created: number): StoredRecord {
   const stamp = iso(created);
   return {
     _id: id,

@@ -4,7 +4,7 @@ import type { RecordStore } from "../db/records";
 import type { UserStore } from "../db/users";
 import { hashPassword, verifyPassword } from "../auth/password";
 import { randomBytes } from "node:crypto";
-import { generateSeed, SEED_VERSION } from "./generate";
+import { generateSeed, SEED_ACCOUNT_COUNT, SEED_VERSION } from "./generate";
 import type { Logger } from "../logger";
 
 export interface DemoAccount {
@@ -31,8 +31,12 @@ export async function seedIfEmpty(
   now: Date,
 ): Promise<boolean> {
   if (stores.users.count() > 0 || stores.records.count() > 0) return false;
+  // The hashes are worked out off the main thread while the data set is generated.
+  const hashing = Promise.all(
+    Array.from({ length: SEED_ACCOUNT_COUNT }, () => hashPassword(account.password)),
+  );
   const data = generateSeed({ demoEmail: account.email, seededAt: now });
-  const hashes = await Promise.all(data.users.map(() => hashPassword(account.password)));
+  const hashes = await hashing;
   const stamp = now.toISOString();
   stores.db.transaction(() => {
     data.users.forEach((user, index) => stores.users.insert(user, hashes[index]!, stamp));

@@ -19,6 +19,17 @@ import {
   url,
   type Section,
 } from "./sections";
+import {
+  CREW_CARD_EXTRAS,
+  ITEM_MENU,
+  ITEM_SECTIONS,
+  LINE_ITEM_SELECT,
+  LOTS_TAB,
+  ORDER_SUMMARY,
+  orderMenu,
+  RELATED_TAB,
+  SITE_CARD,
+} from "./lists";
 
 /** The layout of a document window: what `api/crudFetch` sends as `box_config`. */
 export interface BoxConfig {
@@ -179,6 +190,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       text("location_name", "Name", { span: 4 }),
       autocomplete("location_company", "Company", "company"),
       autocomplete("location_zone", "Zone", "zone"),
+      select("location_kind", "Kind", "location_kind"),
       text("location_address.street", "Street", { span: 4 }),
       text("location_address.city", "City"),
       text("location_address.state", "State", { span: 1 }),
@@ -188,7 +200,17 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       textarea("location_notes", "Notes"),
       field("image_fragment", "location_photos", "Photo", { span: 4 }),
       sectionBreak(),
-      tabs([{ label: "Orders", value: "location_orders" }]),
+      {
+        ...tabs([{ label: "Orders", value: "location_orders" }]),
+        section_tabs: [
+          { tab_label: "Orders", tab_value: "location_orders" },
+          {
+            tab_label: "Lots",
+            tab_value: "location_lots",
+            show_if: { key: "location_kind", eq: "warehouse" },
+          },
+        ],
+      },
       relatedTable(
         "location_orders",
         "order",
@@ -199,6 +221,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
         ],
         { order_location: "$_id", order_company: "$location_company" },
       ),
+      LOTS_TAB,
     ],
     [
       headerFetchId("New order here", "order", {
@@ -254,15 +277,19 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       sectionBreak(),
       money("order_total", "Total", { readonly: true }),
       textarea("order_notes", "Notes"),
+      SITE_CARD,
+      ORDER_SUMMARY,
       sectionBreak(),
       tabs([
         { label: "Lines", value: "order_lines" },
         { label: "Crew", value: "order_crew" },
+        { label: "Related", value: "order_related" },
       ]),
       {
         section_type: "tab_fragment",
         section_list_key: "order_lines",
         section_span: 4,
+        section_item_select: LINE_ITEM_SELECT,
         section_list_push: {
           list_push_label: "ADD LINE",
           line_sku: "",
@@ -320,7 +347,12 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
         section_type: "tab_fragment",
         section_list_key: "order_crew",
         section_span: 4,
-        section_list_push: { list_push_label: "ADD CREW", crew_name: "", crew_role: "Technician" },
+        section_list_push: {
+          list_push_label: "ADD CREW",
+          crew_name: "",
+          crew_role: "Technician",
+          crew_time: [],
+        },
         section_card_schema: {
           card_sections: [
             {
@@ -336,20 +368,17 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
               section_span: 2,
             },
           ],
-          card_is_opened_id: "$crew_staff_id",
+          ...CREW_CARD_EXTRAS,
         },
       },
+      RELATED_TAB,
     ],
-    [
-      headerFetchId("Copy as new order", "order", {
-        order_company: "$order_company",
-        order_contact: "$order_contact",
-        order_location: "$order_location",
-        order_lines: "$order_lines",
-      }),
-      headerBreak(),
-      headerToggleInactive("order"),
-    ],
+    orderMenu({
+      order_company: "$order_company",
+      order_contact: "$order_contact",
+      order_location: "$order_location",
+      order_lines: "$order_lines",
+    }),
     { calculations: [ORDER_TOTALS] },
   ),
   zone: schema(
@@ -434,6 +463,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
     ],
     [headerToggleInactive("staff member")],
   ),
+  item: schema(ITEM_SECTIONS, ITEM_MENU),
 };
 
 /** The layout of a document window of `entity`; a fresh copy each time. */
