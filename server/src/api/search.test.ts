@@ -197,6 +197,10 @@ describe("api/searchMaster", () => {
     expect(await ids({ q: "*", entity: "contact", parentId: parent._id })).toEqual(
       [billing._id, site._id].sort(),
     );
+    // One scoped hit among records of other entities that match the same words
+    // carries its own texts.
+    const [company] = await find({ q: "Parentella Holdings", entity: "company" });
+    expect([company._id, company.document_title]).toEqual([parent._id, "Parentella Holdings"]);
     const [tagged] = await find({ q: "wren parentella" });
     expect(tagged.document_tags).toEqual(["billing", "site"]);
     expect(tagged.document_sub_title).toContain("Parentella Holdings");

@@ -198,17 +198,21 @@ export function search(db: Db, query: SearchQuery): SearchHit[] {
   const ranked = [...exact, ...byRank.filter((r) => !first.has(r.seq))].slice(0, SEARCH_LIMIT);
   if (ranked.length === 0) return [];
 
-  // Highlights only for the hits that are answered.
+  // Highlights only for the hits that are answered. The texts are read by
+  // rowid alone and the documents by seq alone: a join of the two under a
+  // MATCH stops holding t.rowid = d.seq when the list has one entry (the
+  // planner answers the join from the MATCH scan), and a hit then carried
+  // another record's texts.
   const marks = ranked.map(() => "?").join(", ");
-  const rows = db
+  const texts = db
     .prepare(
-      `SELECT d.seq, d.id, d.entity, d.tags, t.title, t.number, t.sub_title, t.description,
+      `SELECT t.rowid AS seq, t.title, t.number, t.sub_title, t.description,
               highlight(search_text, 0, ?, ?) AS h0, highlight(search_text, 1, ?, ?) AS h1,
               highlight(search_text, 2, ?, ?) AS h2, highlight(search_text, 3, ?, ?) AS h3,
               highlight(search_text, 4, ?, ?) AS h4,
               instr(highlight(search_text, 5, ?, ?), ?) > 0 AS notes_matched,
               snippet(search_text, 5, ?, ?, '…', ${SNIPPET_TOKENS}) AS passage
-         FROM search_text AS t JOIN search_docs AS d ON d.seq = t.rowid
+         FROM search_text AS t
         WHERE search_text MATCH ? AND t.rowid IN (${marks})`,
     )
     .all(
@@ -217,7 +221,7 @@ export function search(db: Db, query: SearchQuery): SearchHit[] {
       ...[MARK_OPEN, MARK_CLOSE],
       expression,
       ...ranked.map((r) => r.seq),
-    ) as (TextRow & {
+    ) as (Omit<TextRow, "id" | "entity" | "tags"> & {
     h0: string;
     h1: string;
     h2: string;
@@ -226,6 +230,14 @@ export function search(db: Db, query: SearchQuery): SearchHit[] {
     notes_matched: number;
     passage: string;
   })[];
+  const docs = db
+    .prepare(`SELECT d.seq, d.id, d.entity, d.tags FROM search_docs AS d WHERE d.seq IN (${marks})`)
+    .all(...ranked.map((r) => r.seq)) as Pick<TextRow, "seq" | "id" | "entity" | "tags">[];
+  const docBySeq = new Map(docs.map((doc) => [doc.seq, doc]));
+  const rows = texts.flatMap((text) => {
+    const doc = docBySeq.get(text.seq);
+    return doc === undefined ? [] : [{ ...text, ...doc }];
+  });
   const bySeq = new Map(rows.map((row) => [row.seq, row]));
   return ranked.map(({ seq }) => {
     const row = bySeq.get(seq)!;
