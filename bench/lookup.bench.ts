@@ -3,14 +3,14 @@
 // the first rows of a page of 1,000 and of 100,000 rows (from the page's
 // answer until laid out), and scrolling those pages 2,000 px a frame
 // (frames that show no row, frames with a gap, and frame times). Runs in the
-// real web view of the vantle executable, on a page built from bench/lookup/
-// and served from loopback.
+// real web view of the vantle executable: the window stays on the app's own
+// page (it goes to no other), so the code built from bench/lookup/ runs
+// inside that page, over the app's style sheet, with the lookup's own.
 //
 //   npx vitest run --config bench/vitest.config.ts lookup
-import { createReadStream, mkdtempSync, rmSync, statSync } from "node:fs";
-import { createServer } from "node:http";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import react from "@vitejs/plugin-react";
 import { build } from "vite";
 import { it } from "vitest";
@@ -19,13 +19,6 @@ import { launchApp, repoRoot, startDisplay } from "../tests/e2e/harness";
 import { median, printTable, verdict } from "./report";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
-const TYPES: Record<string, string> = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-};
-
 const SIZES = [1000, 100_000];
 const SCROLL_FRAMES = 60;
 const SCROLL_STEP = 2000;
@@ -45,33 +38,45 @@ const count = (n: number) => n.toLocaleString("en-US");
 
 it("the lookup table against TanStack Table + Virtual: first rows and scrolling", async () => {
   const outDir = mkdtempSync(join(tmpdir(), "vantle-bench-lookup-"));
+  // The runner's NODE_ENV ("test") would make the React plugin emit development JSX calls.
+  const nodeEnv = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
   await build({
     configFile: false,
-    root: join(repoRoot, "bench/lookup"),
-    base: "./",
+    mode: "production",
     logLevel: "warn",
     plugins: [react()],
-    build: { outDir, emptyOutDir: true },
+    define: { "process.env.NODE_ENV": JSON.stringify("production") },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      lib: {
+        entry: join(repoRoot, "bench/lookup/page.tsx"),
+        formats: ["iife"],
+        name: "lookupBench",
+        fileName: () => "page.js",
+      },
+    },
   });
-  const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent((req.url ?? "/").split("?")[0] ?? "/"));
-    const file = join(outDir, path === "/" ? "index.html" : path);
-    if (!file.startsWith(outDir) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(res);
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  const address = server.address();
-  const url = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/index.html`;
+  process.env.NODE_ENV = nodeEnv;
+  const code = readFileSync(join(outDir, "page.js"), "utf8");
+  const css = readdirSync(outDir)
+    .filter((file) => file.endsWith(".css"))
+    .map((file) => readFileSync(join(outDir, file), "utf8"))
+    .join("\n");
 
   const display = await startDisplay();
   const app = await launchApp({ display });
   try {
     const { driver } = app;
-    await driver.get(url);
+    await app.find("#root > *", 20000);
+    await driver.executeScript(
+      `const style = document.createElement("style");
+       style.textContent = arguments[0];
+       document.head.appendChild(style);`,
+      css,
+    );
+    await driver.executeScript(code);
     await driver.wait(() => driver.executeScript("return Boolean(window.__lookupBench)"), 20000);
     type Kind = "lookup" | "peer";
     const kinds: Kind[] = ["lookup", "peer"];
@@ -142,7 +147,6 @@ it("the lookup table against TanStack Table + Virtual: first rows and scrolling"
   } finally {
     await app.close();
     await display.close();
-    server.close();
     rmSync(outDir, { recursive: true, force: true });
   }
 });

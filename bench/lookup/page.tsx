@@ -20,7 +20,6 @@ import { LookupTable } from "../../records/lookup/LookupTable.tsx";
 import { createPlacementStore } from "../../records/placement/placementStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
 import { createWorkspaceRegistry } from "../../records/workspace/registry.ts";
-import "../../assets/style.css";
 import "../../records/lookup/lookup.css";
 
 const COLUMNS = [
@@ -59,8 +58,11 @@ function makeRows(count: number): HitDoc[] {
   }));
 }
 
-const stage = document.getElementById("stage") as HTMLDivElement;
-stage.style.cssText = "position:fixed;inset:0;display:flex;";
+// Runs inside the app's page (which has the app's style sheet), over it.
+const stage = document.createElement("div");
+stage.id = "stage";
+stage.style.cssText = "position:fixed;inset:0;display:flex;z-index:100000;background:var(--white, #fff);";
+document.body.appendChild(stage);
 
 function layout(): void {
   // Reading a layout value makes the browser lay the table out now.
