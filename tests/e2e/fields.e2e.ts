@@ -5,7 +5,8 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { type App, fakeBrowser, signedInApp, type Stack, startStack } from "./harness";
 
 // The field editors on seeded records: a company's services (a multiple
-// select, by keyboard) and website, a staff member's toggle, each saved and
+// select, by keyboard) and website, a staff member's toggle, an item's unit
+// price (a money field, with text that is not yet a number), each saved and
 // seen again when the record reopens; a location whose photos hold an address
 // the app never loads shows a box in its place and keeps the other photo.
 describe("the field editors", () => {
@@ -144,6 +145,33 @@ describe("the field editors", () => {
         "wt-toggle--on",
       );
     await waitFor("the saved toggle", async () => (await isOn()) === !was);
+    await closeDock();
+  });
+
+  it("takes a number only once it is one, shows the stored value again on leaving, and saves it", async () => {
+    await chooseLookup("Items");
+    const itemId = await firstRowId();
+    await openRow(itemId, "item_unit_price");
+    const price = await find(`${dock} [data-field=item_unit_price] input`);
+    const storedPrice = String((await stored("item", itemId)).item_unit_price);
+    const invalid = async () => ((await price.getAttribute("class")) ?? "").includes("sw-input--invalid");
+
+    // A text that is not yet a number ("12.5e") shows as typed, marked, and changes nothing.
+    await price.sendKeys(Key.END, "e");
+    expect(await inputValue(`${dock} [data-field=item_unit_price] input`)).toBe(`${storedPrice}e`);
+    expect(await invalid()).toBe(true);
+    expect(await saveState()).toBe("false");
+    await (await find(`${dock} [data-field=item_memo] input`)).click();
+    await waitFor("the stored price again", async () => (await inputValue(`${dock} [data-field=item_unit_price] input`)) === storedPrice);
+    expect(await invalid()).toBe(false);
+
+    await driver.executeScript("arguments[0].select()", price);
+    await price.sendKeys(Key.BACK_SPACE, "12.5");
+    await save();
+    expect((await stored("item", itemId)).item_unit_price).toBe(12.5);
+    await closeDock();
+    await openRow(itemId, "item_unit_price");
+    await waitFor("the saved price", async () => (await inputValue(`${dock} [data-field=item_unit_price] input`)) === "12.5");
     await closeDock();
   });
 
