@@ -29,6 +29,8 @@ describe("display rules", () => {
     ["in wins over eq", { key: "a", in: [1], eq: 2 }, { a: 1 }, true],
     ["not_in wins over truthy", { key: "a", not_in: [1], truthy: true }, { a: 1 }, false],
     ["truthy wins over falsy", { key: "a", truthy: true, falsy: true }, { a: 1 }, true],
+    ["an inherited member reads as missing", { key: "constructor", truthy: true }, {}, false],
+    ["a refused name reads as missing", { key: "__proto__", falsy: true }, {}, true],
   ])("%s", (_name, rule, record, shown) => {
     expect(passesShowIf(rule, record)).toBe(shown);
   });

@@ -3,7 +3,7 @@
 // class a snapshot gives a slot. Plain functions over the record and the
 // decoded schema.
 
-import { readPath } from "../../client/decode/fieldPath.ts";
+import { readField, readPath } from "../../client/decode/fieldPath.ts";
 import {
   asRecord,
   isRecord,
@@ -65,7 +65,7 @@ export function isHandledSection(type: unknown): boolean {
 export function passesShowIf(rule: unknown, record: DocRecord | null): boolean {
   if (!isRecord(rule)) return true;
   const key = typeof rule.key === "string" ? rule.key : "";
-  const value = record?.[key];
+  const value = readField(record, key);
   if ("in" in rule) return Array.isArray(rule.in) && rule.in.includes(value);
   if ("not_in" in rule) return !(Array.isArray(rule.not_in) && rule.not_in.includes(value));
   if ("truthy" in rule) return Boolean(value);
@@ -108,7 +108,7 @@ export function tabState(section: Section, record: DocRecord | null): TabState {
   const tabs = recordsOf(section.section_tabs)
     .filter((tab) => passesShowIf(tab.show_if, record))
     .map((tab) => ({ label: textOf(tab.tab_label) ?? "", value: tab.tab_value }));
-  const stored = record?.[key] ?? null;
+  const stored = readField(record, key) ?? null;
   let active: unknown;
   if (tabs.some((tab) => tab.value === stored)) active = stored;
   else if (section.section_default_tab !== undefined && section.section_default_tab !== null)
