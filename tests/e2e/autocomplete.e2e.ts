@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
+import { describe, expect, it } from "vitest";
+import { By, Key, type WebElement } from "selenium-webdriver";
 
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { signedInJourney } from "./harness";
 
 type Ref = { _id: string; document_title: string };
 
@@ -11,32 +11,18 @@ type Ref = { _id: string; document_title: string };
 // the order opens again. The orders lookup filters by a company picked the
 // same way, and the overlay shows it again when it reopens.
 describe("autocomplete fields", () => {
-  let stack: Stack;
-  let app: App;
-  let driver: WebDriver;
-  let token: string;
   let orderId = "";
   let company: Ref;
   let contact: Ref;
 
-  beforeAll(async () => {
-    stack = await startStack();
-    app = await signedInApp(stack);
-    driver = app.driver;
-    token = await stack.server.signIn();
-  });
-  afterAll(async () => {
-    await app?.close();
-    await stack?.close();
-  });
+  const journey = signedInJourney();
+  const { find, waitFor } = journey;
 
-  const find = (css: string) => app.find(css, 15000);
-  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   const dock = ".tile-dock[data-side=left]";
   const fetchRecord = (entity: string, id: string) =>
-    stack.server.post("api/crudFetch", { document_id: id, entity }, token);
+    journey.stack.server.post("api/crudFetch", { document_id: id, entity }, journey.token);
   const inputValue = (css: string) =>
-    driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
+    journey.driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
   const saveState = async () => {
     try {
       return await (await find(`${dock} .sw-save`)).getAttribute("data-unsaved");
@@ -48,7 +34,7 @@ describe("autocomplete fields", () => {
   /** Types `text` over the box's whole text, as a user who selected it all. */
   const typeOver = async (input: WebElement, text: string) => {
     await input.click();
-    await driver.executeScript("arguments[0].select()", input);
+    await journey.driver.executeScript("arguments[0].select()", input);
     await input.sendKeys(text);
   };
   /**
@@ -58,9 +44,9 @@ describe("autocomplete fields", () => {
    */
   const choose = async (input: WebElement, text: string, title: string) => {
     await typeOver(input, text);
-    const option = await driver.wait(
+    const option = await journey.driver.wait(
       async () => {
-        for (const candidate of await driver.findElements(By.css(".ac__dropdown .ac__option"))) {
+        for (const candidate of await journey.driver.findElements(By.css(".ac__dropdown .ac__option"))) {
           try {
             if ((await candidate.findElement(By.css(".ac__title")).getText()).includes(title)) return candidate;
           } catch {
@@ -74,7 +60,7 @@ describe("autocomplete fields", () => {
     );
     if (!option) throw new Error(`no option for ${title}`);
     await option.click();
-    await waitFor("the list closed", async () => (await driver.findElements(By.css(".ac__dropdown"))).length === 0);
+    await waitFor("the list closed", async () => (await journey.driver.findElements(By.css(".ac__dropdown"))).length === 0);
   };
 
   it("chooses a company, then a billing contact of that company, and saves them", async () => {
@@ -83,7 +69,7 @@ describe("autocomplete fields", () => {
     const order = await fetchRecord("order", orderId);
     const current = (order.order_company as Ref | undefined)?._id;
     // A billing contact of another company than the order's.
-    const billing = await stack.server.post("api/searchMaster", { q: "*", entity: "contact", tags: ["billing"] }, token);
+    const billing = await journey.stack.server.post("api/searchMaster", { q: "*", entity: "contact", tags: ["billing"] }, journey.token);
     let found: { contact: Ref; company: Ref } | null = null;
     for (const hit of billing.hits as Ref[]) {
       const record = await fetchRecord("contact", hit._id);
@@ -106,16 +92,16 @@ describe("autocomplete fields", () => {
     const contactBox = await find(`${dock} [data-field=order_billing_contact] input`);
     expect(await contactBox.isEnabled()).toBe(true);
     await typeOver(contactBox, Key.BACK_SPACE);
-    const scoped = await stack.server.post(
+    const scoped = await journey.stack.server.post(
       "api/searchMaster",
       { q: "*", entity: "contact", parentId: company._id, tags: ["billing"] },
-      token,
+      journey.token,
     );
     const expected = (scoped.hits as Ref[]).map((hit) => hit.document_title);
     expect(expected).toContain(contact.document_title);
     await waitFor("the company's billing contacts", async () => {
       try {
-        const titles = await driver.findElements(By.css(".ac__dropdown .ac__title"));
+        const titles = await journey.driver.findElements(By.css(".ac__dropdown .ac__title"));
         const shown = await Promise.all(titles.map((title) => title.getText()));
         return JSON.stringify(shown) === JSON.stringify(expected);
       } catch {
@@ -134,7 +120,7 @@ describe("autocomplete fields", () => {
 
   it("shows the saved company and contact when the order opens again", async () => {
     await (await find(`${dock} [aria-label=Close]`)).click();
-    await waitFor("an empty dock", async () => (await driver.findElements(By.css(`${dock} .sw-body`))).length === 0);
+    await waitFor("an empty dock", async () => (await journey.driver.findElements(By.css(`${dock} .sw-body`))).length === 0);
     await (await find(`tr[data-id='${orderId}'] td:nth-child(2)`)).click();
     await find(`${dock} [data-field=order_billing_contact] input`);
     await waitFor(
@@ -152,7 +138,7 @@ describe("autocomplete fields", () => {
     await choose(box, company.document_title, company.document_title);
     await (await find(".lk-filter__apply")).click();
     await waitFor("only the company's orders", async () => {
-      const rows = await driver.executeScript<[string | null, string][]>(
+      const rows = await journey.driver.executeScript<[string | null, string][]>(
         `return [...document.querySelectorAll("tr[data-id]")].map((row) => [row.getAttribute("data-id"), row.textContent])`,
       );
       return (

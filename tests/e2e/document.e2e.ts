@@ -1,32 +1,18 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Key, type WebDriver } from "selenium-webdriver";
+import { describe, expect, it } from "vitest";
+import { By } from "selenium-webdriver";
 
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { signedInJourney } from "./harness";
 
 // A record opened from the lookup shows as its server layout in the dock: its
 // calculations run in a worker that has no network or storage, a typed note
 // is saved, and the saved note is there when the record opens again.
 describe("the document view", () => {
-  let stack: Stack;
-  let app: App;
-  let driver: WebDriver;
-  let token: string;
   let orderId = "";
   let note = "";
 
-  beforeAll(async () => {
-    stack = await startStack();
-    app = await signedInApp(stack);
-    driver = app.driver;
-    token = await stack.server.signIn();
-  });
-  afterAll(async () => {
-    await app?.close();
-    await stack?.close();
-  });
+  const journey = signedInJourney();
+  const { find, waitFor } = journey;
 
-  const find = (css: string) => app.find(css, 15000);
-  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   const dock = ".tile-dock[data-side=left]";
   const saveState = async () => {
     try {
@@ -36,11 +22,11 @@ describe("the document view", () => {
     }
   };
   const fieldValue = (css: string) =>
-    driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
+    journey.driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
 
   it("opens a row's record with its sections and runs its calculations in a worker", async () => {
     // Watches the workers the page starts, to see the calculation's messages.
-    await driver.executeScript(`
+    await journey.driver.executeScript(`
       const Real = window.Worker;
       window.__calc = { Real, urls: [], replies: [] };
       window.Worker = function (url, options) {
@@ -53,26 +39,26 @@ describe("the document view", () => {
     orderId = (await row.getAttribute("data-id")) ?? "";
     await (await find(`tr[data-id='${orderId}'] td:nth-child(2)`)).click();
     await find(`${dock} .sw-body .sw-section-slot`);
-    const labels = await driver.findElements(By.css(`${dock} .sw-section-slot .os-label`));
+    const labels = await journey.driver.findElements(By.css(`${dock} .sw-section-slot .os-label`));
     const labelTexts = await Promise.all(labels.map((label) => label.getText()));
     expect(labelTexts).toEqual(expect.arrayContaining(["Company", "Status", "Total", "Notes"]));
     expect(await (await find(`${dock} .sw-tabs .is-active`)).getText()).toBe("Lines");
 
     type Reply = { type: string; errors: unknown[]; result?: Record<string, unknown> };
-    const replies = () => driver.executeScript<Reply[]>("return window.__calc.replies");
+    const replies = () => journey.driver.executeScript<Reply[]>("return window.__calc.replies");
     await waitFor("a calculation result", async () => (await replies()).some((reply) => reply.type === "result"));
     const [compiled, result] = await replies();
     expect(compiled).toEqual({ type: "compiled", errors: [] });
     expect(result?.errors).toEqual([]);
     // The stored record already holds what the calculation computes: nothing changes.
-    const order = await stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, token);
+    const order = await journey.stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, journey.token);
     expect(result?.result?.order_total).toBe(order.order_total);
     expect(Number(await fieldValue(`${dock} [data-field=order_total] input`))).toBe(order.order_total);
     expect(await saveState()).toBe("false");
   });
 
   it("gives calculations no network, storage, script loading or code compiling", async () => {
-    const probes = await driver.executeAsyncScript<unknown>(`
+    const probes = await journey.driver.executeAsyncScript<unknown>(`
       const done = arguments[0];
       const worker = new window.__calc.Real(window.__calc.urls[0]);
       const answers = [];
@@ -103,13 +89,13 @@ describe("the document view", () => {
     await waitFor("the note marked unsaved", async () => (await saveState()) === "true");
     await (await find(`${dock} .sw-save`)).click();
     await waitFor("the saved state", async () => (await saveState()) === "false");
-    const stored = await stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, token);
+    const stored = await journey.stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, journey.token);
     expect(stored.order_notes).toBe(note);
   });
 
   it("shows the saved note when the record opens again", async () => {
     await (await find(`${dock} [aria-label=Close]`)).click();
-    await waitFor("an empty dock", async () => (await driver.findElements(By.css(`${dock} .sw-body`))).length === 0);
+    await waitFor("an empty dock", async () => (await journey.driver.findElements(By.css(`${dock} .sw-body`))).length === 0);
     await (await find(`tr[data-id='${orderId}'] td:nth-child(2)`)).click();
     await find(`${dock} [data-field=order_notes] textarea`);
     await waitFor("the saved note", async () => (await fieldValue(`${dock} [data-field=order_notes] textarea`)) === note);

@@ -1,8 +1,8 @@
 import { existsSync, readFileSync, rmSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Key, type WebDriver } from "selenium-webdriver";
+import { afterAll, describe, expect, it } from "vitest";
+import { By, Key } from "selenium-webdriver";
 
-import { type App, fakeBrowser, signedInApp, type Stack, startStack } from "./harness";
+import { fakeBrowser, signedInJourney } from "./harness";
 
 // The field editors on seeded records: a company's services (a multiple
 // select, by keyboard) and website, a staff member's toggle, an item's unit
@@ -10,44 +10,32 @@ import { type App, fakeBrowser, signedInApp, type Stack, startStack } from "./ha
 // seen again when the record reopens; a location whose photos hold an address
 // the app never loads shows a box in its place and keeps the other photo.
 describe("the field editors", () => {
-  let stack: Stack;
-  let app: App;
-  let driver: WebDriver;
-  let token: string;
   const browser = fakeBrowser();
   const opened = () => (existsSync(browser.log) ? readFileSync(browser.log, "utf8").trim().split("\n") : []);
 
-  beforeAll(async () => {
-    stack = await startStack();
-    app = await signedInApp(stack, { env: browser.env });
-    driver = app.driver;
-    token = await stack.server.signIn();
-  });
+  const journey = signedInJourney({ env: browser.env });
   afterAll(async () => {
-    await app?.close();
-    await stack?.close();
     rmSync(browser.dir, { recursive: true, force: true });
   });
+  const { find, waitFor } = journey;
 
-  const find = (css: string) => app.find(css, 15000);
-  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   const dock = ".tile-dock[data-side=left]";
-  const all = (css: string) => driver.findElements(By.css(css));
+  const all = (css: string) => journey.driver.findElements(By.css(css));
   const texts = async (css: string) => Promise.all((await all(css)).map((element) => element.getText()));
   const stored = (entity: string, id: string) =>
-    stack.server.post("api/crudFetch", { document_id: id, entity }, token);
+    journey.stack.server.post("api/crudFetch", { document_id: id, entity }, journey.token);
   const saveState = () =>
-    driver.executeScript<string | null>(
+    journey.driver.executeScript<string | null>(
       `return document.querySelector(arguments[0])?.getAttribute("data-unsaved") ?? null`,
       `${dock} .sw-save`,
     );
   const inputValue = (css: string) =>
-    driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
+    journey.driver.executeScript<string | null>(`return document.querySelector(arguments[0])?.value ?? null`, css);
 
   /** Chooses a lookup of the menu and waits for its rows. */
   async function chooseLookup(title: string) {
     const button = await find(".os-menu__button");
-    await driver.actions().move({ x: 600, y: 400 }).move({ origin: button }).perform();
+    await journey.driver.actions().move({ x: 600, y: 400 }).move({ origin: button }).perform();
     const panel = await find(".os-menu__panel");
     await (await panel.findElement(By.xpath(`.//button[text()='${title}']`))).click();
     await waitFor(`the ${title} lookup`, async () => (await (await find(".os-menu__button")).getText()) === title);
@@ -86,7 +74,7 @@ describe("the field editors", () => {
     // Escape closes the list and leaves the focus on the trigger.
     await trigger.sendKeys(Key.ESCAPE);
     await waitFor("the list closed", async () => (await all(".sf__popover .os-popover-option")).length === 0);
-    expect(await driver.executeScript("return document.activeElement?.classList.contains('sf__trigger')")).toBe(true);
+    expect(await journey.driver.executeScript("return document.activeElement?.classList.contains('sf__trigger')")).toBe(true);
 
     // Enter opens, the arrows move, Enter picks (the list stays open for more), Escape closes.
     await trigger.sendKeys(Key.ENTER);
@@ -100,7 +88,7 @@ describe("the field editors", () => {
 
     const website = await find(`${dock} [data-field=company_website] input`);
     expect(await website.getAttribute("placeholder")).toBe("https://");
-    await driver.executeScript("arguments[0].select()", website);
+    await journey.driver.executeScript("arguments[0].select()", website);
     await website.sendKeys(Key.BACK_SPACE, "fields.example.org");
     await find(`${dock} [data-field=company_website] [title='Open in browser']`);
     await save();
@@ -165,7 +153,7 @@ describe("the field editors", () => {
     await waitFor("the stored price again", async () => (await inputValue(`${dock} [data-field=item_unit_price] input`)) === storedPrice);
     expect(await invalid()).toBe(false);
 
-    await driver.executeScript("arguments[0].select()", price);
+    await journey.driver.executeScript("arguments[0].select()", price);
     await price.sendKeys(Key.BACK_SPACE, "12.5");
     await save();
     expect((await stored("item", itemId)).item_unit_price).toBe(12.5);
@@ -181,7 +169,7 @@ describe("the field editors", () => {
     const current = await stored("location", locationId);
     delete current.box_config;
     const photos = ["javascript:alert(1)", "images/site-1.svg"];
-    await stack.server.post("api/crudEdit", { document: { ...current, location_photos: photos } }, token);
+    await journey.stack.server.post("api/crudEdit", { document: { ...current, location_photos: photos } }, journey.token);
 
     await openRow(locationId, "location_photos");
     await waitFor("both photos", async () => (await all(`${dock} [data-field=location_photos] .sw-images > *`)).length === 2);

@@ -1,6 +1,7 @@
 // Runs the real executable under a private X display and drives it through
 // WebKitWebDriver. Each `launchApp` gets a fresh data directory unless one is
 // given, so tests never share stored state by accident.
+import { afterAll, beforeAll } from "vitest";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -482,6 +483,56 @@ export async function signedInApp(
     await app.close();
     throw error;
   }
+}
+
+// What the journeys of one signed-in user share: a fresh stack, the app
+// signed in as the demo user, and a token of that user for calls made
+// straight to the server. Call it in a describe block: it registers the
+// block's set-up and tear-down; the members read what the set-up made.
+export interface SignedInJourney {
+  readonly stack: Stack;
+  readonly app: App;
+  readonly driver: WebDriver;
+  readonly token: string;
+  // The first element matching `css`, waiting up to 15 s.
+  find(css: string): Promise<WebElement>;
+  // Waits up to 15 s for `check`; `what` names it when it never holds.
+  waitFor(what: string, check: () => Promise<boolean>): Promise<unknown>;
+}
+
+export function signedInJourney(options: LocalLaunchOptions & { windowManager?: boolean } = {}): SignedInJourney {
+  let stack: Stack | undefined;
+  let app: App | undefined;
+  let token = "";
+  beforeAll(async () => {
+    stack = await startStack({ windowManager: options.windowManager === true });
+    app = await signedInApp(stack, options);
+    token = await stack.server.signIn();
+  });
+  afterAll(async () => {
+    await app?.close();
+    await stack?.close();
+  });
+  const made = <T>(value: T | undefined): T => {
+    if (value === undefined) throw new Error("the journey's set-up has not run");
+    return value;
+  };
+  return {
+    get stack() {
+      return made(stack);
+    },
+    get app() {
+      return made(app);
+    },
+    get driver() {
+      return made(app).driver;
+    },
+    get token() {
+      return token;
+    },
+    find: (css) => made(app).find(css, 15000),
+    waitFor: (what, check) => made(app).driver.wait(check, 15000, what),
+  };
 }
 
 // A stand-in for the system's browser: a desktop entry that handles http and

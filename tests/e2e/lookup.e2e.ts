@@ -1,30 +1,17 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By, Key, type WebDriver } from "selenium-webdriver";
+import { describe, expect, it } from "vitest";
+import { By, Key } from "selenium-webdriver";
 
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { signedInJourney } from "./harness";
 
 // The lookup view in the real web view against the demo server: choosing a
 // lookup from the menu, paging by button and by typed page, a filter with a
 // sort and clearing it, and a row refreshed by another client's save.
 describe("the lookup view", () => {
-  let stack: Stack;
-  let app: App;
-  let driver: WebDriver;
-  let token: string;
 
-  beforeAll(async () => {
-    stack = await startStack();
-    app = await signedInApp(stack);
-    driver = app.driver;
-    token = await stack.server.signIn();
-  });
-  afterAll(async () => {
-    await app?.close();
-    await stack?.close();
-  });
+  const journey = signedInJourney();
+  const { find, waitFor } = journey;
 
-  const find = (css: string) => app.find(css, 15000);
-  const all = (css: string) => driver.findElements(By.css(css));
+  const all = (css: string) => journey.driver.findElements(By.css(css));
   const pageBox = () => find(".lk-pager__input");
   // The pager is redrawn while a page loads; a box read mid-load counts as not there yet.
   const pageValue = async () => {
@@ -38,7 +25,6 @@ describe("the lookup view", () => {
   const typePage = async (text: string) =>
     (await pageBox()).sendKeys(Key.END, ...Array<string>(4).fill(Key.BACK_SPACE), text, Key.ENTER);
   const rowIds = async () => Promise.all((await all("tr[data-id]")).map((row) => row.getAttribute("data-id")));
-  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   const filterDark = async () => ((await (await find(".lk-filter-btn")).getAttribute("class")) ?? "").includes("os-bg--dark");
 
   it("shows the first lookup's rows", async () => {
@@ -49,7 +35,7 @@ describe("the lookup view", () => {
 
   it("chooses the contacts lookup from the menu", async () => {
     const button = await find(".os-menu__button");
-    await driver.actions().move({ x: 600, y: 400 }).move({ origin: button }).perform();
+    await journey.driver.actions().move({ x: 600, y: 400 }).move({ origin: button }).perform();
     const panel = await find(".os-menu__panel");
     await (await panel.findElement(By.xpath(".//button[text()='Contacts']"))).click();
     await waitFor("the contacts' columns", async () =>
@@ -105,12 +91,12 @@ describe("the lookup view", () => {
   it("refreshes a row when another client saves its record", async () => {
     await waitFor("rows", async () => (await rowIds()).length > 0);
     const id = (await rowIds())[3] as string;
-    const record = await stack.server.post("api/crudFetch", { document_id: id, entity: "contact" }, token);
+    const record = await journey.stack.server.post("api/crudFetch", { document_id: id, entity: "contact" }, journey.token);
     expect(record._id).toBe(id);
-    const saved = await stack.server.post("api/crudEdit", { document: { _id: id, contact_first_name: "Zephyrine" } }, token);
+    const saved = await journey.stack.server.post("api/crudEdit", { document: { _id: id, contact_first_name: "Zephyrine" } }, journey.token);
     expect(saved.document).toMatchObject({ contact_first_name: "Zephyrine" });
     const rowText = () =>
-      driver.executeScript<string>(`return document.querySelector("tr[data-id='" + arguments[0] + "']")?.textContent ?? ""`, id);
+      journey.driver.executeScript<string>(`return document.querySelector("tr[data-id='" + arguments[0] + "']")?.textContent ?? ""`, id);
     await waitFor("the renamed row", async () => (await rowText()).includes(`Zephyrine ${String(record.contact_last_name)}`));
   });
 });

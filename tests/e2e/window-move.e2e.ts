@@ -1,43 +1,29 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { By, Origin, type WebDriver, type WebElement } from "selenium-webdriver";
 
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { signedInJourney } from "./harness";
 
 // With one dock, a record opened from the lookup docks; an edit typed there
 // and not saved goes with the record when it is unclipped into a floating
 // window and clipped back, still marked unsaved, and the save then stores it.
 describe("a window moving between the dock and a floating window", () => {
-  let stack: Stack;
-  let app: App;
-  let driver: WebDriver;
-  let token: string;
   let orderId = "";
   let note = "";
 
-  beforeAll(async () => {
-    stack = await startStack();
-    app = await signedInApp(stack);
-    driver = app.driver;
-    token = await stack.server.signIn();
-  });
-  afterAll(async () => {
-    await app?.close();
-    await stack?.close();
-  });
+  const journey = signedInJourney();
+  const { find, waitFor } = journey;
 
-  const find = (css: string) => app.find(css, 15000);
-  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
   const dock = ".tile-dock[data-side=left]";
   const float = "[data-testid=floating-window]";
   // Read through the page: WebDriver's own reads skip the floating layer's elements.
   const attribute = (css: string, name: string) =>
-    driver.executeScript<string | null>(
+    journey.driver.executeScript<string | null>(
       "return document.querySelector(arguments[0])?.getAttribute(arguments[1]) ?? null",
       css,
       name,
     );
   const notesIn = (frame: string) =>
-    driver.executeScript<string | null>(
+    journey.driver.executeScript<string | null>(
       "return document.querySelector(arguments[0])?.value ?? null",
       `${frame} [data-field=order_notes] textarea`,
     );
@@ -46,13 +32,13 @@ describe("a window moving between the dock and a floating window", () => {
     const rect = await element.getRect();
     const x = Math.round(rect.x + rect.width / 2);
     const y = Math.round(rect.y + rect.height / 2);
-    await driver.actions().move({ origin: Origin.VIEWPORT, x, y }).click().perform();
+    await journey.driver.actions().move({ origin: Origin.VIEWPORT, x, y }).click().perform();
   };
 
   it("docks a chosen record with one dock and takes an unsaved edit", async () => {
     await find("tr[data-id]");
-    await driver.executeScript("localStorage.setItem('os_dock_capacity', '1')");
-    await driver.navigate().refresh();
+    await journey.driver.executeScript("localStorage.setItem('os_dock_capacity', '1')");
+    await journey.driver.navigate().refresh();
     const row = await find("tr[data-id]");
     orderId = (await row.getAttribute("data-id")) ?? "";
     await (await find(`tr[data-id='${orderId}'] td:nth-child(2)`)).click();
@@ -65,9 +51,9 @@ describe("a window moving between the dock and a floating window", () => {
   });
 
   it("keeps the edit, marked unsaved, in the floating window it is unclipped into", async () => {
-    await (await driver.findElement(By.xpath("//*[@data-side='left']//button[text()='unclip']"))).click();
+    await (await journey.driver.findElement(By.xpath("//*[@data-side='left']//button[text()='unclip']"))).click();
     await find(`${float}[data-window-id='${orderId}'] [data-field=order_notes] textarea`);
-    expect(await driver.findElements(By.css(`${dock} .sw-body`))).toHaveLength(0);
+    expect(await journey.driver.findElements(By.css(`${dock} .sw-body`))).toHaveLength(0);
     expect(await notesIn(float)).toBe(note);
     expect(await attribute(`${float} .sw-save`, "data-unsaved")).toBe("true");
   });
@@ -75,13 +61,13 @@ describe("a window moving between the dock and a floating window", () => {
   it("keeps the edit when it is clipped back into the dock, and saves it to the server", async () => {
     await clickAt(await find(`${float} [data-clip=left]`));
     await find(`${dock} [data-field=order_notes] textarea`);
-    expect(await driver.findElements(By.css(float))).toHaveLength(0);
+    expect(await journey.driver.findElements(By.css(float))).toHaveLength(0);
     expect(await notesIn(dock)).toBe(note);
     expect(await attribute(`${dock} .sw-save`, "data-unsaved")).toBe("true");
 
     await (await find(`${dock} .sw-save`)).click();
     await waitFor("the saved state", async () => (await attribute(`${dock} .sw-save`, "data-unsaved")) === "false");
-    const stored = await stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, token);
+    const stored = await journey.stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, journey.token);
     expect(stored.order_notes).toBe(note);
   });
 });

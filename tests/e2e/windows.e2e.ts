@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { By, Origin, type WebDriver, type WebElement } from "selenium-webdriver";
 
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { signedInJourney } from "./harness";
 
 // Records opened without a free dock float over the lookup: the window shows
 // the record's title, moves by its header, minimises to the bottom bar and
@@ -9,28 +9,16 @@ import { type App, signedInApp, type Stack, startStack } from "./harness";
 // clear of the lookup's pager, and keeps the place it was moved to through
 // minimise, restore and the restart.
 describe("floating windows", () => {
-  let stack: Stack;
-  let app: App;
-  let driver: WebDriver;
   let recordTitle = "";
   let moved: { x: number; y: number; width: number; height: number } | undefined;
 
-  beforeAll(async () => {
-    stack = await startStack();
-    app = await signedInApp(stack);
-    driver = app.driver;
-  });
-  afterAll(async () => {
-    await app?.close();
-    await stack?.close();
-  });
+  const journey = signedInJourney();
+  const { find, waitFor } = journey;
 
-  const find = (css: string) => app.find(css, 15000);
-  const all = (css: string) => driver.findElements(By.css(css));
-  const waitFor = (what: string, check: () => Promise<boolean>) => driver.wait(check, 15000, what);
+  const all = (css: string) => journey.driver.findElements(By.css(css));
   // The text as the page holds it (WebDriver's visible-text rules skip the floating layer's text).
   const textOf = async (element: WebElement) =>
-    String(await driver.executeScript("return arguments[0].textContent.trim()", element));
+    String(await journey.driver.executeScript("return arguments[0].textContent.trim()", element));
   // WebDriver's element moves and clicks refuse the floating layer's elements
   // (they count as out of view), so the pointer goes by window coordinates.
   const centreOf = async (element: WebElement) => {
@@ -38,14 +26,14 @@ describe("floating windows", () => {
     return { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
   };
   const clickAt = async (element: WebElement) => {
-    await driver.actions().move({ origin: Origin.VIEWPORT, ...(await centreOf(element)) }).click().perform();
+    await journey.driver.actions().move({ origin: Origin.VIEWPORT, ...(await centreOf(element)) }).click().perform();
   };
   const windowCount = async () => (await all("[data-testid=floating-window]")).length;
   const restart = async (stored: Record<string, string>) => {
-    await driver.executeScript((entries: [string, string][]) => {
+    await journey.driver.executeScript((entries: [string, string][]) => {
       for (const [key, value] of entries) localStorage.setItem(key, value);
     }, Object.entries(stored));
-    await driver.navigate().refresh();
+    await journey.driver.navigate().refresh();
     await find("[data-testid=lookup-view]");
   };
 
@@ -79,7 +67,7 @@ describe("floating windows", () => {
     const win = await find("[data-testid=floating-window]");
     const before = await win.getRect();
     const grip = await centreOf(await win.findElement(By.css(".win__header .win__spacer")));
-    await driver
+    await journey.driver
       .actions()
       .move({ origin: Origin.VIEWPORT, ...grip })
       .press()
