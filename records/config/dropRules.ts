@@ -108,9 +108,14 @@ export function dropRulesCompiler(): (dropRules: unknown) => DropRuleBook {
   };
 }
 
-/** A fresh id for a row the client adds, until the server gives it an `_id` on save. */
+/**
+ * A fresh id for a row the client adds, until the server gives it an `_id`
+ * on save. Built from `getRandomValues`, which a page served outside a
+ * secure context also has (unlike `randomUUID`).
+ */
 export function newTempId(): string {
-  return crypto.randomUUID();
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 
 /**
