@@ -66,6 +66,8 @@ function setup(postFetch = vi.fn((): Promise<unknown> => Promise.resolve({}))) {
   registry.setWinMeta("upper", "ord-3", "order");
   registry.setWinMeta("other", "loc-1", "location");
   const workspaces = {
+    // The source's own workspace is open too: only the source check keeps a drop off it.
+    "ord-1": fakeWorkspace({ _id: "ord-1", order_lines: [{ _id: "l1" }] }),
     "ord-2": fakeWorkspace({ _id: "ord-2", order_lines: [{ _id: "l9" }] }),
     "ord-3": fakeWorkspace({ _id: "ord-3", order_tab: "details", order_lines: [] }),
   };
@@ -281,12 +283,15 @@ describe("createLotDrag", () => {
     expect(drag.isDragging()).toBe(true);
   });
 
-  it("drops nothing on empty space and ends", () => {
+  it.each([
+    ["empty space", 250, 250],
+    ["its own document", 10, 10],
+  ])("drops nothing on %s and ends", (_case, x, y) => {
     const { drag, fire, workspaces } = setup();
     drag.startDrag(LINE);
-    fire().up(250, 250);
+    fire().up(x, y);
     expect(drag.isDragging()).toBe(false);
-    expect(workspaces["ord-2"].unsaved()).toBe(false);
+    expect(Object.values(workspaces).map((w) => w.unsaved())).toEqual([false, false, false]);
   });
 
   it("moves a dragged file onto the target and ends when the move is answered", async () => {
