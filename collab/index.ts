@@ -4,3 +4,19 @@
 
 export { WindowFrame, type FrameContent } from "./windows/WindowFrame.tsx";
 export { WindowLayer } from "./windows/WindowLayer.tsx";
+export {
+  createDropTargetRegistry,
+  DROP_HOVER,
+  type DesktopFile,
+  type DropTargetElement,
+  type DropTargetRegistry,
+  type FileDropHandler,
+} from "./drag/dropTargets.ts";
+export {
+  createLotDrag,
+  ghostLines,
+  type DragSurface,
+  type LotDragController,
+  type LotDragStart,
+} from "./drag/lotDrag.ts";
+export { DROP_PATHS_EVENT, installDesktopDrops } from "./drag/desktopDrop.ts";

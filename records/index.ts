@@ -8,6 +8,15 @@
 
 export { ConfigProvider } from "./config/ConfigProvider.tsx";
 export { createConfigStore } from "./config/configStore.ts";
+export {
+  compileDropRules,
+  dropRow,
+  dropRulesCompiler,
+  dropTabPatch,
+  type DropRule,
+  type DropRuleBook,
+  type DropScope,
+} from "./config/dropRules.ts";
 export { windowTitle } from "./decode/recordTitle.ts";
 export type { BoxConfigCtx, SaveCtx, WindowController } from "./document/windowController.ts";
 export { WindowDocument } from "./document/WindowDocument.tsx";
@@ -29,7 +38,7 @@ export {
 } from "./placement/WorkSpaceProvider.tsx";
 export { createWorkspaceRegistry, type WorkspaceRegistry } from "./workspace/registry.ts";
 export { KeepWorkspace } from "./workspace/KeepWorkspace.tsx";
-export type { DocRecord } from "./workspace/types.ts";
+export type { DocRecord, WorkspaceHandle } from "./workspace/types.ts";
 export {
   useWorkspaceRegistry,
   WorkspaceRegistryProvider,
