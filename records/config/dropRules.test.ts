@@ -4,9 +4,9 @@ import {
   dropRow,
   dropRulesCompiler,
   dropTabPatch,
-  resolveDropTemplate,
   type DropScope,
 } from "./dropRules.ts";
+import { resolveDropTemplate } from "../lists/templates.ts";
 
 const LOT = {
   _id: "lot-1",
@@ -38,29 +38,6 @@ const RULES = {
   },
 };
 
-describe("resolveDropTemplate", () => {
-  it.each<[string, unknown, unknown]>([
-    ["a path in the dragged row", "$lot_code", "A-17"],
-    ["a dotted path in the dragged row", "$lot_item.item_memo", "Valve"],
-    ["a path in the source document", "$source._id", "loc-3"],
-    ["a path in the target document", "$target.order_site.city", "Austin"],
-    ["a text without $ as itself", "Technician", "Technician"],
-    ["mixed text as itself", "lot $lot_code", "lot $lot_code"],
-    ["a number as itself", 1, 1],
-    ["an object as itself", { a: "$lot_code" }, { a: "$lot_code" }],
-    ["a list element by element", ["$lot_code", ["$source._id"], 2], ["A-17", ["loc-3"], 2]],
-    ["a missing path as undefined", "$lot_item.nothing", undefined],
-    ["a refused step as undefined", "$lot_item.__proto__", undefined],
-    ["a refused step in the target as undefined", "$target.constructor", undefined],
-  ])("resolves %s", (_case, value, expected) => {
-    expect(resolveDropTemplate({ field: value }, SCOPE).field).toEqual(expected);
-  });
-
-  it("leaves fields with a missing path out of the row", () => {
-    expect(resolveDropTemplate({ a: "$nothing", b: "$lot_code" }, SCOPE)).toEqual({ b: "A-17" });
-  });
-});
-
 describe("compileDropRules", () => {
   const book = compileDropRules(RULES);
 
@@ -74,7 +51,7 @@ describe("compileDropRules", () => {
   it("compiles a target rule into a row builder", () => {
     const rule = book("location", "location_lots", "order");
     expect(rule).toMatchObject({ kind: "target", listKey: "order_lines" });
-    expect(rule?.kind === "target" && rule.build(SCOPE)).toEqual({
+    expect(rule?.kind === "target" && resolveDropTemplate(rule.defaults, SCOPE)).toEqual({
       line_sku: "SKU9",
       line_quantity: 1,
     });
@@ -82,7 +59,7 @@ describe("compileDropRules", () => {
 
   it("builds an empty row from a target rule without defaults", () => {
     const rule = book("zone", "zone_staff", "order");
-    expect(rule?.kind === "target" && rule.build(SCOPE)).toEqual({});
+    expect(rule?.kind === "target" && resolveDropTemplate(rule.defaults, SCOPE)).toEqual({});
   });
 
   it.each([

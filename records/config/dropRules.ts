@@ -7,14 +7,14 @@
 //   {drop_target_key: list,
 //    drop_target_defaults: template}   a new row is built from the template
 //
-// Target rules are compiled once per `dropRules` object into row builders;
-// transfer rules stay as they are. A rule that is neither (no list name, a
+// Rules are compiled once per `dropRules` object; the rows they add are built
+// by `records/lists/drop.ts` (the drop template and the transfer copy). A rule that is neither (no list name, a
 // template that is no object) is left out, so a drop on it does nothing.
 
-import { readPath } from "../../client/decode/fieldPath.ts";
-import { asRecord, isRecord, nonEmptyString, type JsonObject } from "../../client/decode/json.ts";
+import { asRecord, isRecord, nonEmptyString } from "../../client/decode/json.ts";
 import { readWorkspaceSchema } from "../decode/schema.ts";
 import { DEFAULT_TAB_KEY, tabSection } from "../document/rules.ts";
+import { droppedRow, type DropRule } from "../lists/drop.ts";
 import type { DocRecord } from "../workspace/types.ts";
 
 /** The three records a drop template reads. */
@@ -27,9 +27,7 @@ export interface DropScope {
   target: unknown;
 }
 
-export type DropRule =
-  | { kind: "transfer"; listKey: string }
-  | { kind: "target"; listKey: string; build: (scope: DropScope) => DocRecord };
+export type { DropRule };
 
 /** Compiled rules: the rule for a (source entity, source list, target entity), or null. */
 export type DropRuleBook = (
@@ -37,30 +35,6 @@ export type DropRuleBook = (
   sourceField: string,
   targetEntity: string,
 ) => DropRule | null;
-
-/**
- * One value of a drop template: `$target.` and `$source.` texts read the
- * path that follows in that record, another `$` text reads the path in the
- * dragged row, a list is resolved element by element, anything else is
- * itself. A missing or refused path gives undefined.
- */
-export function resolveDropValue(value: unknown, scope: DropScope): unknown {
-  if (Array.isArray(value)) return value.map((element) => resolveDropValue(element, scope));
-  if (typeof value !== "string" || !value.startsWith("$")) return value;
-  if (value.startsWith("$target.")) return readPath(scope.target, value.slice("$target.".length));
-  if (value.startsWith("$source.")) return readPath(scope.source, value.slice("$source.".length));
-  return readPath(scope.self, value.slice(1));
-}
-
-/** The row a drop template builds; fields whose path is missing are left out. */
-export function resolveDropTemplate(template: JsonObject, scope: DropScope): DocRecord {
-  const row: DocRecord = {};
-  for (const [field, value] of Object.entries(template)) {
-    const resolved = resolveDropValue(value, scope);
-    if (resolved !== undefined) row[field] = resolved;
-  }
-  return row;
-}
 
 function compileRule(raw: unknown): DropRule | null {
   const rule = asRecord(raw);
@@ -70,11 +44,7 @@ function compileRule(raw: unknown): DropRule | null {
   const targetKey = nonEmptyString(rule.drop_target_key);
   const template = rule.drop_target_defaults ?? {};
   if (targetKey === undefined || !isRecord(template)) return null;
-  return {
-    kind: "target",
-    listKey: targetKey,
-    build: (scope) => resolveDropTemplate(template, scope),
-  };
+  return { kind: "target", listKey: targetKey, defaults: template };
 }
 
 /** Compiles the configuration's `dropRules` (anything that is no object gives no rules). */
@@ -109,16 +79,6 @@ export function dropRulesCompiler(): (dropRules: unknown) => DropRuleBook {
 }
 
 /**
- * A fresh id for a row the client adds, until the server gives it an `_id`
- * on save. Built from `getRandomValues`, which a page served outside a
- * secure context also has (unlike `randomUUID`).
- */
-export function newTempId(): string {
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
-  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
-}
-
-/**
  * The row a drop adds in front of the target's list (applied with
  * `prependData`: a local, unsaved edit). A transferred row is a copy without
  * the source row's `_id` (two records must never share a row id; the server
@@ -128,16 +88,15 @@ export function newTempId(): string {
 export function dropRow(
   rule: DropRule,
   scope: DropScope,
-  tempId: string = newTempId(),
+  tempId?: string,
 ): { listKey: string; row: DocRecord } {
-  let row: DocRecord;
-  if (rule.kind === "transfer") {
-    row = { ...asRecord(scope.self) };
-    delete row._id;
-  } else {
-    row = rule.build(scope);
-  }
-  return { listKey: rule.listKey, row: { ...row, _tempId: tempId, temp: true } };
+  return droppedRow(
+    rule,
+    asRecord(scope.self) ?? {},
+    asRecord(scope.source),
+    asRecord(scope.target),
+    tempId,
+  );
 }
 
 /**

@@ -1,22 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { droppedRow, readDropRule } from "./drop.ts";
-
-describe("drop rules", () => {
-  it.each([
-    [{ drop_transfer_key: "order_lines" }, { kind: "transfer", listKey: "order_lines" }],
-    [
-      { drop_target_key: "order_crew", drop_target_defaults: { crew_staff_id: "$_id" } },
-      { kind: "target", listKey: "order_crew", defaults: { crew_staff_id: "$_id" } },
-    ],
-    [{ drop_target_key: "order_crew" }, { kind: "target", listKey: "order_crew", defaults: {} }],
-    [{ drop_transfer_key: "" }, null],
-    [{ drop_target_defaults: {} }, null],
-    ["order_lines", null],
-    [null, null],
-  ])("%j reads as %j", (rule, expected) => {
-    expect(readDropRule(rule)).toEqual(expected);
-  });
-});
+import { droppedRow } from "./drop.ts";
 
 describe("the row a drop adds", () => {
   const warehouse = { _id: "loc-3" };

@@ -11,7 +11,7 @@ export {
   resolveValueTemplate,
   type TemplateSources,
 } from "./templates.ts";
-export { droppedRow, readDropRule, type DropRule, type DroppedRow } from "./drop.ts";
+export { droppedRow, type DropRule, type DroppedRow } from "./drop.ts";
 export { computeText, computeValue, moneyText, NO_VALUE, numberOf } from "./money.ts";
 export {
   appendRow,
