@@ -9,16 +9,13 @@
 // a second while typing.
 //
 //   npx vitest run --config bench/vitest.config.ts drafts
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import react from "@vitejs/plugin-react";
 import { By } from "selenium-webdriver";
-import { build } from "vite";
 import { it } from "vitest";
 
 import { launchApp, repoRoot, startDisplay } from "../tests/e2e/harness";
-import { median, printTable, verdict } from "./report";
+import { buildPageCode } from "./inPage";
+import { median, percentile, printTable, verdict } from "./report";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const KEYS = Number(process.env.BENCH_KEYS ?? 80);
@@ -28,32 +25,9 @@ function mean(values: number[]): number {
   return values.reduce((sum, value) => sum + value, 0) / values.length;
 }
 
-function percentile(values: number[], part: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * part))] ?? NaN;
-}
 
 it("typing into a 50-field record: drafts on against drafts off", async () => {
-  const outDir = mkdtempSync(join(tmpdir(), "vantle-bench-drafts-"));
-  // The page is built as the app is: the production JSX runtime, which the
-  // React plugin picks from NODE_ENV (vitest sets it to "test").
-  const nodeEnv = process.env.NODE_ENV;
-  process.env.NODE_ENV = "production";
-  await build({
-    configFile: false,
-    root: join(repoRoot, "bench/drafts"),
-    mode: "production",
-    logLevel: "warn",
-    plugins: [react()],
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: {
-      outDir,
-      emptyOutDir: true,
-      lib: { entry: join(repoRoot, "bench/drafts/page.tsx"), formats: ["iife"], name: "draftsBench", fileName: () => "bench.js" },
-    },
-  });
-  process.env.NODE_ENV = nodeEnv;
-  const script = readFileSync(join(outDir, "bench.js"), "utf8");
+  const { script } = await buildPageCode(join(repoRoot, "bench/drafts/page.tsx"), "draftsBench");
 
   const display = await startDisplay();
   const app = await launchApp({ display });
@@ -122,6 +96,5 @@ it("typing into a 50-field record: drafts on against drafts off", async () => {
   } finally {
     await app.close();
     await display.close();
-    rmSync(outDir, { recursive: true, force: true });
   }
 });

@@ -8,15 +8,12 @@
 // inside that page, over the app's style sheet, with the lookup's own.
 //
 //   npx vitest run --config bench/vitest.config.ts lookup
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import react from "@vitejs/plugin-react";
-import { build } from "vite";
 import { it } from "vitest";
 
 import { launchApp, repoRoot, startDisplay } from "../tests/e2e/harness";
-import { median, printTable, verdict } from "./report";
+import { buildPageCode } from "./inPage";
+import { median, percentile, printTable, verdict } from "./report";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const SIZES = [1000, 100_000];
@@ -29,41 +26,11 @@ interface ScrollSample {
   frames: number[];
 }
 
-function percentile(values: number[], part: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * part))] ?? NaN;
-}
 
 const count = (n: number) => n.toLocaleString("en-US");
 
 it("the lookup table against TanStack Table + Virtual: first rows and scrolling", async () => {
-  const outDir = mkdtempSync(join(tmpdir(), "vantle-bench-lookup-"));
-  // The runner's NODE_ENV ("test") would make the React plugin emit development JSX calls.
-  const nodeEnv = process.env.NODE_ENV;
-  process.env.NODE_ENV = "production";
-  await build({
-    configFile: false,
-    mode: "production",
-    logLevel: "warn",
-    plugins: [react()],
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: {
-      outDir,
-      emptyOutDir: true,
-      lib: {
-        entry: join(repoRoot, "bench/lookup/page.tsx"),
-        formats: ["iife"],
-        name: "lookupBench",
-        fileName: () => "page.js",
-      },
-    },
-  });
-  process.env.NODE_ENV = nodeEnv;
-  const code = readFileSync(join(outDir, "page.js"), "utf8");
-  const css = readdirSync(outDir)
-    .filter((file) => file.endsWith(".css"))
-    .map((file) => readFileSync(join(outDir, file), "utf8"))
-    .join("\n");
+  const { script: code, css } = await buildPageCode(join(repoRoot, "bench/lookup/page.tsx"), "lookupBench");
 
   const display = await startDisplay();
   const app = await launchApp({ display });
@@ -147,6 +114,5 @@ it("the lookup table against TanStack Table + Virtual: first rows and scrolling"
   } finally {
     await app.close();
     await display.close();
-    rmSync(outDir, { recursive: true, force: true });
   }
 });

@@ -16,3 +16,9 @@ export function verdict(ratio: number, goal: number, lowerIsBetter = true): stri
   const met = lowerIsBetter ? ratio <= goal : ratio >= goal;
   return `${ratio.toFixed(2)}x (goal ${lowerIsBetter ? "<=" : ">="} ${goal}x: ${met ? "met" : "NOT met"})`;
 }
+
+/** The value below which `part` (0 to 1) of the values lie. */
+export function percentile(values: number[], part: number): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * part))] ?? NaN;
+}

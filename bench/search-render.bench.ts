@@ -7,50 +7,21 @@
 // bench/search-render/ is run inside that page, with the app's style sheet.
 //
 //   npx vitest run --config bench/vitest.config.ts search-render
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import react from "@vitejs/plugin-react";
-import { build } from "vite";
 import { it } from "vitest";
 
 import { launchApp, repoRoot, startDisplay } from "../tests/e2e/harness";
-import { median, printTable, verdict } from "./report";
+import { buildPageCode } from "./inPage";
+import { median, percentile, printTable, verdict } from "./report";
 
 const ANSWERS = Number(process.env.BENCH_RUNS ?? 200);
 const BATCH = 20;
 const WARM_UP = 20;
 const FRAME_MS = 16.7;
 
-function percentile(values: number[], part: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * part))] ?? NaN;
-}
 
 it("the top-bar search panel against a hand-built list: answer to paint", async () => {
-  const outDir = mkdtempSync(join(tmpdir(), "vantle-bench-search-render-"));
-  // The runner's NODE_ENV ("test") would make the React plugin emit development JSX calls.
-  const nodeEnv = process.env.NODE_ENV;
-  process.env.NODE_ENV = "production";
-  await build({
-    configFile: false,
-    mode: "production",
-    logLevel: "warn",
-    plugins: [react()],
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: {
-      outDir,
-      emptyOutDir: true,
-      lib: {
-        entry: join(repoRoot, "bench/search-render/page.tsx"),
-        formats: ["iife"],
-        name: "searchRenderBench",
-        fileName: () => "page.js",
-      },
-    },
-  });
-  process.env.NODE_ENV = nodeEnv;
-  const code = readFileSync(join(outDir, "page.js"), "utf8");
+  const { script: code } = await buildPageCode(join(repoRoot, "bench/search-render/page.tsx"), "searchRenderBench");
 
   const display = await startDisplay();
   const app = await launchApp({ display });
@@ -98,6 +69,5 @@ it("the top-bar search panel against a hand-built list: answer to paint", async 
   } finally {
     await app.close();
     await display.close();
-    rmSync(outDir, { recursive: true, force: true });
   }
 });
