@@ -1,16 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { dayToIso } from "./dates.ts";
 import { pickerDay, readOnlyDateText, snapMinute, timeRowParts } from "./dateText.ts";
+import { restoreTimeZoneAfterEach } from "../../client/testing/timeZone.ts";
 
 describe("date texts", () => {
-  let saved: string | undefined;
-  beforeEach(() => {
-    saved = process.env.TZ;
-  });
-  afterEach(() => {
-    if (saved === undefined) delete process.env.TZ;
-    else process.env.TZ = saved;
-  });
+  restoreTimeZoneAfterEach();
 
   it.each(["America/Los_Angeles", "Pacific/Auckland", "UTC"])(
     "under TZ=%s show a date-only value as its own day",

@@ -1,6 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { dayToIso, isoToDay, isoToZoned, zonedToIso } from "./dates.ts";
 import { nextZone, pickerZone, zoneLabel } from "./zones.ts";
+import { restoreTimeZoneAfterEach } from "../../client/testing/timeZone.ts";
 
 // Node re-reads TZ on every assignment to process.env.TZ (in the process
 // that runs these tests), so each case runs in the machine zone it names.
@@ -26,14 +27,7 @@ const DAYS = [
 ];
 
 describe("date-only values in each machine zone", () => {
-  let saved: string | undefined;
-  beforeEach(() => {
-    saved = process.env.TZ;
-  });
-  afterEach(() => {
-    if (saved === undefined) delete process.env.TZ;
-    else process.env.TZ = saved;
-  });
+  restoreTimeZoneAfterEach();
 
   describe.each(MACHINE_ZONES)("under TZ=$tz", ({ tz, januaryOffset }) => {
     beforeEach(() => {

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { ColumnDef, HitDoc } from "../config/types.ts";
 import {
   cellContent,
@@ -14,6 +14,7 @@ import {
   type CellContext,
 } from "./cellRules.ts";
 import { dayToIso } from "../fields/dates.ts";
+import { restoreTimeZoneAfterEach } from "../../client/testing/timeZone.ts";
 
 // Tuesday 15 December 2026, 10:00 local time.
 const NOW = new Date(2026, 11, 15, 10, 0);
@@ -328,14 +329,7 @@ describe("columnClass", () => {
 });
 
 describe("date cells in each machine zone", () => {
-  let saved: string | undefined;
-  beforeEach(() => {
-    saved = process.env.TZ;
-  });
-  afterEach(() => {
-    if (saved === undefined) delete process.env.TZ;
-    else process.env.TZ = saved;
-  });
+  restoreTimeZoneAfterEach();
 
   it.each(["America/Los_Angeles", "Pacific/Auckland", "UTC"])(
     "under TZ=%s show a date-only value's own day",

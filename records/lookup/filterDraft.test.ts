@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   activeFilterCount,
   dateRangeInputs,
@@ -8,6 +8,7 @@ import {
   sortDirectionOf,
   toggleSortChoice,
 } from "./filterDraft.ts";
+import { restoreTimeZoneAfterEach } from "../../client/testing/timeZone.ts";
 
 describe("setFilterField", () => {
   it.each<[unknown, Record<string, unknown>]>([
@@ -73,14 +74,7 @@ describe("activeFilterCount", () => {
 });
 
 describe("the date range", () => {
-  let saved: string | undefined;
-  beforeEach(() => {
-    saved = process.env.TZ;
-  });
-  afterEach(() => {
-    if (saved === undefined) delete process.env.TZ;
-    else process.env.TZ = saved;
-  });
+  restoreTimeZoneAfterEach();
 
   it.each<[string | null, string | null, unknown]>([
     ["", "", null],
