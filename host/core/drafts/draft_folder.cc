@@ -38,16 +38,6 @@ Result<Unit> private_folder(const std::string& path) {
   return Unit{};
 }
 
-Result<Unit> write_fully(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_error(errno);
-    done += static_cast<std::size_t>(n);
-  }
-  return Unit{};
-}
 
 // The whole file; an error when it is not a regular file or is larger than
 // a draft may be.
@@ -120,7 +110,7 @@ Result<Unit> DraftFolder::write(const DraftOwner& owner, const std::string& id, 
     return failed(what + " the draft", error_number);
   };
   if (::fchmod(fd.get(), 0600) != 0) return fail("restrict", errno);
-  if (auto written = write_fully(fd.get(), text); !written.ok()) {
+  if (auto written = write_all(fd.get(), text.data(), text.size()); !written.ok()) {
     ::unlink(temporary.c_str());
     return Error("cannot write the draft: " + written.error().message());
   }

@@ -23,16 +23,6 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-Result<Unit> write_fully(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_error(errno);
-    done += static_cast<std::size_t>(n);
-  }
-  return Unit{};
-}
 
 }  // namespace
 
@@ -75,7 +65,7 @@ Result<Unit> FileTokenBackend::write_all(const std::vector<StoredToken>& tokens)
     return Error("cannot write the token file: " + what + ": " + os_error_text(error_number));
   };
   if (::fchmod(fd.get(), 0600) != 0) return fail("fchmod", errno);
-  if (auto written = write_fully(fd.get(), text); !written.ok()) {
+  if (auto written = vantle::write_all(fd.get(), text.data(), text.size()); !written.ok()) {
     ::unlink(temporary.c_str());
     return Error("cannot write the token file: " + written.error().message());
   }

@@ -24,18 +24,6 @@ void sync_folder(const std::string& folder) {
   if (fd.valid()) ::fsync(fd.get());
 }
 
-Result<Unit> write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return Unit{};
-}
 
 Result<StagedFile> StagedFile::create(const std::string& folder) {
   std::string path = folder + "/.vantle-update-XXXXXX";

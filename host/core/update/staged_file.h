@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/os_error.h"  // write_all
 #include "core/base/result.h"
 #include "core/base/unique_fd.h"
 
@@ -20,9 +21,6 @@ std::string folder_of(const std::string& path);
 // Makes a rename or a new entry in `folder` durable. Best effort: a folder
 // that cannot be opened or synced is left as it is.
 void sync_folder(const std::string& folder);
-
-// Writes all of `data`, retrying short writes and interruptions.
-Result<Unit> write_all(int fd, const std::uint8_t* data, std::size_t size);
 
 // A new file with a hidden temporary name in a given folder. It is removed
 // when its holder goes away, unless it was renamed into place.
