@@ -2,6 +2,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
 import { lookupRoutes } from "./api/lookups";
+import { noteRoutes } from "./api/notes";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
@@ -10,6 +11,7 @@ import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
+import { NoteStore } from "./db/notes";
 import { RecordStore } from "./db/records";
 import { SnapshotStore } from "./db/snapshots";
 import { UserStore } from "./db/users";
@@ -113,6 +115,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       records,
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
+      notes: new NoteStore(db),
       realtime,
       org,
       search: (query) => search(db, query),
@@ -127,6 +130,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...lookupRoutes,
         ...crudRoutes,
         ...snapshotRoutes,
+        ...noteRoutes,
         ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
