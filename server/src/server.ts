@@ -1,6 +1,7 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
+import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
 import { noteRoutes } from "./api/notes";
 import { searchRoutes } from "./api/search";
@@ -131,6 +132,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...crudRoutes,
         ...snapshotRoutes,
         ...noteRoutes,
+        ...lockRoutes,
         ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
