@@ -8,6 +8,7 @@ import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
+import { zoneRoutes } from "./api/zones";
 import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/attempts";
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
@@ -133,6 +134,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...snapshotRoutes,
         ...noteRoutes,
         ...lockRoutes,
+        ...zoneRoutes,
         ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
