@@ -1,6 +1,7 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
+import { graphRoutes } from "./api/graph";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
 import { noteRoutes } from "./api/notes";
@@ -135,6 +136,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...noteRoutes,
         ...lockRoutes,
         ...zoneRoutes,
+        ...graphRoutes,
         ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
