@@ -1,15 +1,20 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
+import { graphRoutes } from "./api/graph";
+import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
+import { noteRoutes } from "./api/notes";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
+import { zoneRoutes } from "./api/zones";
 import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/attempts";
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
+import { NoteStore } from "./db/notes";
 import { RecordStore } from "./db/records";
 import { SnapshotStore } from "./db/snapshots";
 import { UserStore } from "./db/users";
@@ -113,6 +118,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       records,
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
+      notes: new NoteStore(db),
       realtime,
       org,
       search: (query) => search(db, query),
@@ -127,6 +133,10 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...lookupRoutes,
         ...crudRoutes,
         ...snapshotRoutes,
+        ...noteRoutes,
+        ...lockRoutes,
+        ...zoneRoutes,
+        ...graphRoutes,
         ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),

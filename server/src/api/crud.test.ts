@@ -57,13 +57,14 @@ async function settle({ socket, events }: { socket: Socket; events: [string, any
 const named = (events: [string, any][], name: string) =>
   events.filter(([event]) => event === name).map(([, payload]) => payload);
 
-/** The newest order that has lines and no flag. */
+/** The newest order that has lines, no flag and no kept states. */
 async function firstOrder(): Promise<any> {
   const lookup = await call("api/getLookup", {
     lookup: { lookup_section: "Sales", lookup_entity: "order" },
   });
   const id = lookup.body.results.hits.find(
-    (hit: any) => hit.order_lines.length > 0 && hit.document_flagged !== true,
+    (hit: any) =>
+      hit.order_lines.length > 0 && hit.document_flagged !== true && hit.document_revision === 0,
   )._id;
   const fetched = await call("api/crudFetch", { document_id: id, entity: "order" });
   expect(fetched.status).toBe(200);

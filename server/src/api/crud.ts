@@ -11,6 +11,7 @@ import { presentDocument, presentRecord } from "../records/present";
 import { checkTemplate, newId } from "../records/save";
 import { revisionOf, SCHEMAS } from "../records/schema";
 import { prepareVersionedSave } from "../records/versions";
+import { announceZoneTree, changesZoneTree } from "./zones";
 
 function requireEntity(body: JsonObject): EntityName {
   const entity = requireString(body, "entity");
@@ -180,6 +181,7 @@ const crudEdit: Route = {
       wasTemp,
     );
     announceRetitled(services, saved.retitled ?? []);
+    if (entity === "zone" && changesZoneTree(stored, next)) announceZoneTree(services);
     if (countsAsFlagged(stored) !== countsAsFlagged(next)) {
       services.org.flagChanged(next._id, countsAsFlagged(next));
     }

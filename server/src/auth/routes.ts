@@ -33,6 +33,7 @@ export function authRoutes(dummyHash: string): Record<string, Route> {
       access: "signedIn",
       handle: ({ session, services }) => {
         services.tokens.revoke(session.tokenHash);
+        services.org.releaseSession(session.tokenHash);
         services.realtime.disconnectSession(session.tokenHash);
         return {};
       },

@@ -114,6 +114,20 @@ const MIGRATIONS: readonly string[] = [
     prefix = '2 3'
   );
   `,
+  `
+  -- Notes on records, newest last by seq. The author's name is kept with the
+  -- note so a note reads the same after the account is gone.
+  CREATE TABLE notes (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    document_id  TEXT NOT NULL,
+    body         TEXT NOT NULL,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX notes_document ON notes(document_id, seq);
+  `,
 ];
 
 /**

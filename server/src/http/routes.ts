@@ -1,5 +1,6 @@
 import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
+import type { NoteStore } from "../db/notes";
 import type { RecordStore } from "../db/records";
 import type { SnapshotStore } from "../db/snapshots";
 import type { UserStore } from "../db/users";
@@ -19,6 +20,8 @@ export interface Services {
   records: RecordStore;
   lookups: LookupStore;
   snapshots: SnapshotStore;
+  /** Notes on records. */
+  notes: NoteStore;
   realtime: Realtime;
   /** Organisation-wide state pushed to every client (flags, locks). */
   org: OrgState;

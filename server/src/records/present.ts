@@ -1,5 +1,6 @@
 import type { EntityName } from "../db/entities";
 import type { RecordStore, StoredRecord } from "../db/records";
+import { documentGraph } from "./graph";
 import { absoluteImage, imageBase } from "./images";
 import { revisionOf, SCHEMAS } from "./schema";
 
@@ -174,7 +175,10 @@ function withCurrentItem(
   };
 }
 
-/** `presentRecord` plus the entity's related lists, as a document window shows it. */
+/**
+ * `presentRecord` plus the entity's related lists and its `document_graph`,
+ * as a document window shows it.
+ */
 export function presentDocument(
   records: RecordStore,
   entity: EntityName,
@@ -189,5 +193,6 @@ export function presentDocument(
     });
     out[name] = page.rows.map((row) => presentRecord(records, rel.entity, row));
   }
+  if (entity !== "item") out.document_graph = documentGraph(records, entity, record);
   return out;
 }

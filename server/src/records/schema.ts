@@ -63,6 +63,8 @@ export const SERVER_FIELDS: ReadonlySet<string> = new Set([
   "updated_by",
   "temp",
   "document_revision",
+  // Worked out from the related records on every fetch (records/graph.ts).
+  "document_graph",
 ]);
 
 /**

@@ -5,6 +5,9 @@ import type { UserStore } from "../db/users";
 import { hashPassword, verifyPassword } from "../auth/password";
 import { randomBytes } from "node:crypto";
 import { generateSeed, SEED_ACCOUNT_COUNT, SEED_VERSION } from "./generate";
+import { generateHistory } from "./history";
+import { NoteStore } from "../db/notes";
+import { SnapshotStore } from "../db/snapshots";
 import type { Logger } from "../logger";
 
 export interface DemoAccount {
@@ -36,6 +39,7 @@ export async function seedIfEmpty(
     Array.from({ length: SEED_ACCOUNT_COUNT }, () => hashPassword(account.password)),
   );
   const data = generateSeed({ demoEmail: account.email, seededAt: now });
+  const history = generateHistory(data);
   const hashes = await hashing;
   const stamp = now.toISOString();
   stores.db.transaction(() => {
@@ -43,10 +47,17 @@ export async function seedIfEmpty(
     for (const { entity, record } of data.records) {
       stores.records.insert(entity, record, String(record.created_at ?? stamp));
     }
+    const notes = new NoteStore(stores.db);
+    for (const note of history.notes) notes.insert(note);
+    const snapshots = new SnapshotStore(stores.db);
+    for (const snapshot of history.snapshots) snapshots.insert(snapshot);
     writeMeta(stores.db, "seed_version", String(SEED_VERSION));
     writeMeta(stores.db, "seeded_at", stamp);
   })();
-  log(`seeded the demo data set: ${data.users.length} users, ${data.records.length} records`);
+  log(
+    `seeded the demo data set: ${data.users.length} users, ${data.records.length} records, ` +
+      `${history.notes.length} notes, ${history.snapshots.length} kept states`,
+  );
   return true;
 }
 
