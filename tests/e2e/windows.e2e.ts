@@ -103,7 +103,11 @@ describe("floating windows", () => {
     expect(await textOf(clip)).toBe("clip to dock");
     await clickAt(clip);
     await waitFor("the window docked", async () => (await windowCount()) === 0);
-    const docked = await find(".tile-dock[data-side=left] .tile-dock__title");
-    await waitFor("the docked title", async () => (await textOf(docked)) === recordTitle);
+    // The dock draws its title anew once the record is there: read the one shown now.
+    await waitFor(
+      "the docked title",
+      async () =>
+        (await textOf(await find(".tile-dock[data-side=left] .tile-dock__title")).catch(() => "")) === recordTitle,
+    );
   });
 });
