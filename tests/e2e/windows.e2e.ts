@@ -41,14 +41,19 @@ describe("floating windows", () => {
     await find("tr[data-id]");
     await restart({ os_dock_capacity: "0" });
 
-    const cell = await find("tr[data-id] td:nth-child(2)");
-    const title = (await cell.getText()).trim();
-    await cell.click();
+    const row = await find("tr[data-id]");
+    const number = await journey.driver.executeScript<string>(
+      "return arguments[0].querySelector('td:nth-child(3)').textContent.trim()",
+      row,
+    );
+    await (await find("tr[data-id] td:nth-child(2)")).click();
     const win = await find("[data-testid=floating-window]");
-    const winTitle = await textOf(await win.findElement(By.css(".win__title")));
-    expect(winTitle).toContain(title);
-    recordTitle = winTitle;
+    // The title names the record once it is loaded (the entity until then).
     await find("[data-testid=floating-window] .win__body .sw-section-slot");
+    const winTitle = await textOf(await win.findElement(By.css(".win__title")));
+    expect(number).not.toBe("");
+    expect(winTitle).toContain(number);
+    recordTitle = winTitle;
     expect(await win.findElements(By.css("[data-clip]"))).toHaveLength(0);
     const box = await win.getRect();
     const pager = await (await find(".lk-pager")).getRect();
