@@ -20,3 +20,10 @@ export {
   type LotDragStart,
 } from "./drag/lotDrag.ts";
 export { DROP_PATHS_EVENT, installDesktopDrops } from "./drag/desktopDrop.ts";
+export {
+  DropTargetsProvider,
+  LotDragProvider,
+  useDropTargets,
+  useLotDrag,
+  type LotDrag,
+} from "./drag/DragContext.tsx";

@@ -18,7 +18,15 @@ export {
   type DropScope,
 } from "./config/dropRules.ts";
 export { windowTitle } from "./decode/recordTitle.ts";
-export type { BoxConfigCtx, SaveCtx, WindowController } from "./document/windowController.ts";
+export type {
+  ActionHandler,
+  BoxConfigCtx,
+  DocumentAction,
+  GraphRef,
+  SaveCtx,
+  SnapshotCtx,
+  WindowController,
+} from "./document/windowController.ts";
 export { WindowDocument } from "./document/WindowDocument.tsx";
 export { DatePicker, type DatePickerProps } from "./fields/DatePicker.tsx";
 export { MultiSearchBox, type MultiSearchBoxProps } from "./fields/MultiSearchBox.tsx";

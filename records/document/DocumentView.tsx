@@ -36,7 +36,7 @@ import {
   type DifferenceMap,
 } from "./rules.ts";
 import { useColumnCount } from "./useColumnCount.ts";
-import { boxConfigCtx, type WindowController } from "./windowController.ts";
+import { boxConfigCtx, graphRefsOf, type WindowController } from "./windowController.ts";
 import "./document.css";
 
 export interface DocumentViewProps {
@@ -292,6 +292,20 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
   useEffect(() => {
     if (title !== null) controller?.setTitle(title);
   }, [controller, title]);
+
+  // The tools read the record (notes, snapshots) and its graph; drags find it by its window.
+  useEffect(() => {
+    controller?.setSnapshotCtx?.({ documentId: id, entity: id === null ? null : entity });
+  }, [controller, id, entity]);
+  useEffect(() => {
+    if (readOnly || id === null) return;
+    controller?.setWinMeta?.(id, entity);
+    return () => controller?.clearWinMeta?.();
+  }, [controller, readOnly, id, entity]);
+  const graphKey = JSON.stringify(graphRefsOf(data));
+  useEffect(() => {
+    if (loaded) controller?.setGraphCtx?.(JSON.parse(graphKey) as ReturnType<typeof graphRefsOf>);
+  }, [controller, loaded, graphKey]);
 
   const inactive = data?.inactive === true;
   const temp = data?.temp === undefined ? true : data.temp === true;

@@ -2,6 +2,8 @@
 // which the document view tells the frame what to draw in its header. The
 // frame (collab/windows) implements them; the view fills them.
 
+import type { ReactNode } from "react";
+import { idText, listOf, nonEmptyString, recordsOf } from "../../client/decode/json.ts";
 import type { WorkspaceSchema } from "../decode/schema.ts";
 
 export interface SaveCtx {
@@ -20,10 +22,45 @@ export interface BoxConfigCtx {
   entity: string | null;
 }
 
+/** What the header menu asks of the record's workspace. */
+export type DocumentAction =
+  | { type: "fetch_id"; entity: string; defaults: Record<string, unknown> }
+  | { type: "toggle_inactive" };
+
+export type ActionHandler = (action: DocumentAction) => void;
+
+/** The record the notes and snapshots tools read. */
+export interface SnapshotCtx {
+  documentId: string | null;
+  entity: string | null;
+}
+
+/** One group of a record's relationship graph as the record carries it. */
+export interface GraphRef {
+  graph_key: string;
+  graph_label: string;
+  graph_entity: string;
+  graph_ids: string[];
+}
+
+/**
+ * The frame's side of a window. The first three are always given; the
+ * others only by frames that draw what they feed (a test's fake may leave
+ * them out).
+ */
 export interface WindowController {
   setTitle: (title: string) => void;
   setSaveCtx: (ctx: SaveCtx) => void;
   setBoxConfigCtx: (ctx: BoxConfigCtx) => void;
+  /** The handler of the header menu's actions; null clears it. */
+  setActionHandler?: (handler: ActionHandler | null) => void;
+  /** Extra header content (the report view's buttons); null clears it. */
+  setRightSlot?: (content: ReactNode) => void;
+  setSnapshotCtx?: (ctx: SnapshotCtx) => void;
+  setGraphCtx?: (list: readonly GraphRef[]) => void;
+  /** Binds the record to this window in the drop-target registry. */
+  setWinMeta?: (documentId: string, entity: string) => void;
+  clearWinMeta?: () => void;
 }
 
 /** The box configuration state the frame gets; a read-only window offers no save, files or menu. */
@@ -41,4 +78,29 @@ export function boxConfigCtx(
     documentId,
     entity,
   };
+}
+
+/** The record's graph references (`document_graph`); entries without a key or entity are left out. */
+export function graphRefsOf(data: unknown): GraphRef[] {
+  const graph =
+    data !== null && typeof data === "object"
+      ? (data as Record<string, unknown>).document_graph
+      : undefined;
+  return recordsOf(graph).flatMap((entry) => {
+    const key = nonEmptyString(entry.graph_key);
+    const entity = nonEmptyString(entry.graph_entity);
+    if (key === undefined || entity === undefined) return [];
+    const ids = listOf(entry.graph_ids).flatMap((id) => {
+      const text = idText(id);
+      return text === null ? [] : [text];
+    });
+    return [
+      {
+        graph_key: key,
+        graph_label: nonEmptyString(entry.graph_label) ?? key,
+        graph_entity: entity,
+        graph_ids: ids,
+      },
+    ];
+  });
 }
