@@ -31,8 +31,11 @@ export interface LotDrag {
 
 const LotDragContext = createContext<LotDrag | null>(null);
 
+// A stand-in until the drag is wired: it starts nothing.
+const IDLE: LotDrag = { startDrag: () => undefined, isDragging: false };
+
 export function LotDragProvider({ children }: { children: ReactNode }) {
-  return <LotDragContext.Provider value={null}>{children}</LotDragContext.Provider>;
+  return <LotDragContext.Provider value={IDLE}>{children}</LotDragContext.Provider>;
 }
 
 export function useLotDrag(): LotDrag {
