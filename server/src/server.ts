@@ -23,6 +23,7 @@ import type { Route, Services } from "./http/routes";
 import { stderrLogger, type Logger } from "./logger";
 import { LookupStore } from "./lookups/store";
 import { OrgState } from "./realtime/orgState";
+import { attachPresence } from "./realtime/presence";
 import { attachRealtime, type Realtime } from "./realtime/realtime";
 import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
@@ -110,6 +111,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     let port = options.port;
     const realtime = attachRealtime(http, tokens, log);
     const org = new OrgState(records, realtime);
+    attachPresence(realtime);
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,

@@ -26,6 +26,16 @@ export interface Origin {
 /** Sends one event to one socket. */
 export type SendToSocket = (event: string, payload: unknown) => void;
 
+/** A connected socket as a feature sees it: whose it is, and its messages. */
+export interface ClientSocket {
+  readonly id: string;
+  readonly user: { readonly id: string; readonly name: string };
+  /** Calls `handler` with the first argument of every `event` the client sends. */
+  on(event: string, handler: (payload: unknown) => void): void;
+  /** Calls `handler` once the socket is gone (for any reason). */
+  onDisconnect(handler: () => void): void;
+}
+
 /** The realtime channel: Socket.IO on the API's HTTP server, handshake path `/socket.io/`. */
 export interface Realtime {
   /** Sends `event` to every socket of `userId` that has sent `join-user`; answers how many. */
@@ -38,6 +48,10 @@ export interface Realtime {
    * socket of that session.
    */
   emitToOthers(origin: Origin, event: string, payload: unknown): void;
+  /** Sends `event` to the sockets with these ids (those still connected). */
+  emitToSockets(socketIds: readonly string[], event: string, payload: unknown): void;
+  /** Runs `setup` for each socket as it connects. */
+  onConnect(setup: (client: ClientSocket) => void): void;
   /** Runs `greet` for each socket right after it joins its user's room (current shared state). */
   onJoin(greet: (send: SendToSocket) => void): void;
   /** Disconnects the sockets that signed in with the token whose digest is `tokenHash`. */
@@ -80,6 +94,7 @@ export function attachRealtime(httpServer: HttpServer, tokens: TokenStore, log: 
   });
 
   const greeters: ((send: SendToSocket) => void)[] = [];
+  const setups: ((client: ClientSocket) => void)[] = [];
 
   io.on("connection", (socket) => {
     const { user } = socket.data.session;
@@ -91,6 +106,17 @@ export function attachRealtime(httpServer: HttpServer, tokens: TokenStore, log: 
       if (typeof ack === "function") ack({ userId: user.id });
     });
     socket.on("error", (err: Error) => log(`realtime socket error: ${err.message}`));
+    const client: ClientSocket = {
+      id: socket.id,
+      user: { id: user.id, name: user.name },
+      on: (event, handler) => {
+        socket.on(event, (payload: unknown) => handler(payload));
+      },
+      onDisconnect: (handler) => {
+        socket.on("disconnect", () => handler());
+      },
+    };
+    for (const setup of setups) setup(client);
   });
 
   return {
@@ -112,6 +138,12 @@ export function attachRealtime(httpServer: HttpServer, tokens: TokenStore, log: 
           ? [named.id]
           : sockets.filter((s) => s.data.session?.tokenHash === origin.tokenHash).map((s) => s.id);
       io.except(excluded).emit(event, payload);
+    },
+    emitToSockets: (socketIds, event, payload) => {
+      if (socketIds.length > 0) io.to([...socketIds]).emit(event, payload);
+    },
+    onConnect: (setup) => {
+      setups.push(setup);
     },
     onJoin: (greet) => {
       greeters.push(greet);
