@@ -5,6 +5,7 @@
 // It constructs nothing.
 
 import { useEffect, type ReactNode } from "react";
+import { PresenceProvider } from "../collab/presence/Presence.tsx";
 import { RealtimeProvider } from "../client/realtime/RealtimeProvider.tsx";
 import { ShellBridgeProvider } from "../client/shell-bridge/ShellBridgeProvider.tsx";
 import { ToastProvider } from "../client/toast/ToastProvider.tsx";
@@ -28,8 +29,10 @@ export function SessionProvider({ session, children }: { session: Session; child
           <AdminConfigProvider config={session.admin}>
             <RealtimeProvider channel={session.realtime}>
               <ShellBridgeProvider bridge={session.bridge}>
-                {children}
-                <DraftStrip offers={session.drafts} />
+                <PresenceProvider store={session.presence}>
+                  {children}
+                  <DraftStrip offers={session.drafts} />
+                </PresenceProvider>
               </ShellBridgeProvider>
             </RealtimeProvider>
           </AdminConfigProvider>

@@ -40,6 +40,26 @@ describe("a session", () => {
     expect(raise).toHaveBeenCalledWith("socket:docPatch", { docId: "42", patch });
   });
 
+  it("tells the server which records are open, again after a reconnect, and takes its presence pushes", () => {
+    const { session, socket } = testSession({ stored: SIGNED_IN });
+    session.start();
+    const release = session.presence.register("o1", false);
+    socket().serverConnects();
+    socket().fire("emitPresence", {
+      docId: "o1",
+      people: [{ userId: "u2", name: "Ann Bell", initials: "AB", editing: true }],
+    });
+    expect(session.presence.others("o1").map((p) => p.initials)).toEqual(["AB"]);
+    socket().serverDisconnects("transport close");
+    socket().serverConnects();
+    release();
+    expect(socket().emitted.filter(([event]) => event.startsWith("presence:"))).toEqual([
+      ["presence:open", { docId: "o1", dirty: false }],
+      ["presence:open", { docId: "o1", dirty: false }],
+      ["presence:close", { docId: "o1" }],
+    ]);
+  });
+
   it("opens a document the server forces open in a floating window", () => {
     const { session, socket } = testSession({ stored: SIGNED_IN });
     session.start();

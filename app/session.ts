@@ -8,12 +8,18 @@
 //   toasts (the request client's failures), shell bridge (openers, request)
 //   a reconnect of the channel ─► records, lookup and counters fetched again
 //   the signed-in user known ─► drafts kept of unsaved edits, earlier ones offered
+//   realtime channel ◄─► presence (who else has each open record open)
 //
 // createSession only constructs: no connection, listener or request starts
 // before `start`. `dispose` stops what `start` started and cancels pending
 // timers; `start` may run again after it (React's strict mode mounts the
 // tree twice).
 
+import {
+  createPresenceStore,
+  PRESENCE_PUSH,
+  type PresenceStore,
+} from "../collab/presence/presence.ts";
 import { makeServerLogout } from "../client/auth/serverLogout.ts";
 import type { LogoutRoutine } from "../client/auth/signInState.ts";
 import {
@@ -81,6 +87,8 @@ export interface Session {
   readonly realtime: RealtimeChannel;
   /** The drafts of an earlier run offered for restoring. */
   readonly drafts: DraftOffers;
+  /** Who else has each open record open. */
+  readonly presence: PresenceStore;
   /**
    * Opens the realtime connection, registers the sign-out routine, publishes
    * the openers and the request function on the bridge and follows pointer
@@ -124,7 +132,16 @@ export function createSession(deps: SessionDeps): Session {
     timers,
     visibility: deps.visibility,
     online: deps.online,
-    handlers: (signOut) => pushedEvents(targets, signOut),
+    handlers: (signOut) => ({
+      ...pushedEvents(targets, signOut),
+      [PRESENCE_PUSH]: (payload) => {
+        presence.receive(payload);
+      },
+    }),
+  });
+  const presence = createPresenceStore({
+    channel: realtime,
+    currentUserId: () => config.getState().currentUserId,
   });
   const logout = makeServerLogout({ storage, surface: SURFACE, reload, ...network });
   const drafts = createDraftOffers({
@@ -179,15 +196,18 @@ export function createSession(deps: SessionDeps): Session {
     bridge,
     realtime,
     drafts,
+    presence,
     start() {
       if (stops.length > 0) return;
       const { actions } = placement;
+      const stopPresence = presence.start();
       realtime.open();
       deps.registerLogout(logout);
       stops = [
         () => {
           realtime.close();
         },
+        stopPresence,
         () => {
           deps.registerLogout(null);
         },

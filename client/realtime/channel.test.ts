@@ -83,6 +83,23 @@ describe("connection status", () => {
   });
 });
 
+describe("sending", () => {
+  it("sends only while connected and queues nothing for later", () => {
+    const { socket, channel } = setup();
+    expect(channel.emit("presence:open", { docId: "a" })).toBe(false);
+    socket().serverConnects();
+    expect(channel.emit("presence:open", { docId: "b" })).toBe(true);
+    socket().serverDisconnects("transport close");
+    expect(channel.emit("presence:close", { docId: "b" })).toBe(false);
+    socket().serverConnects();
+    expect(socket().emitted).toEqual([
+      ["join-user", {}],
+      ["presence:open", { docId: "b" }],
+      ["join-user", {}],
+    ]);
+  });
+});
+
 describe("reconnect triggers", () => {
   it.each<[string, (s: ReturnType<typeof setup>) => void, number]>([
     [

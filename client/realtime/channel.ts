@@ -79,6 +79,12 @@ export interface RealtimeChannel {
   subscribe: (listener: () => void) => () => void;
   /** Opens the connection; does nothing without a server address or token. */
   open: () => void;
+  /**
+   * Sends `event` with `payload` while connected and answers true; otherwise
+   * sends nothing (nothing is queued for later) and answers false. Senders
+   * that need the server to know a state send it again on the next connect.
+   */
+  emit: (event: string, payload: unknown) => boolean;
   /** Drops the current connection and connects again after 500 ms. */
   reconnect: () => void;
   /** Cancels pending connects, disconnects and removes the triggers. */
@@ -190,6 +196,11 @@ export function createRealtimeChannel(deps: ChannelDeps): RealtimeChannel {
       return () => listeners.delete(listener);
     },
     open,
+    emit(event, payload) {
+      if (socket === null || !socket.connected) return false;
+      socket.emit(event, payload);
+      return true;
+    },
     reconnect() {
       if (socket === null) return;
       socket.disconnect();
