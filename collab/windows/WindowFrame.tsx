@@ -25,6 +25,7 @@ import {
   type WorkspaceRegistry,
   windowTitle,
 } from "../../records/index.ts";
+import { PresenceTags, usePresence } from "../presence/Presence.tsx";
 import { clipButtons, type Rect } from "./geometry.ts";
 import { SaveButton } from "./SaveButton.tsx";
 import { useWindowFrame } from "./useWindowFrame.ts";
@@ -77,6 +78,7 @@ export function WindowFrame({
   const actions = useWorkSpaceActions();
   const capacity = useWorkSpaceState((state) => state.dockCapacity);
   const record = "entity" in content ? content : null;
+  const people = usePresence(record?.documentId ?? null, frame.save.hasUnsavedChanges);
 
   // A floating window's record title reaches its minimised button and the saved window list.
   const { updateFloatTitle } = actions;
@@ -104,6 +106,7 @@ export function WindowFrame({
             if (record) void registry.workspaceOf(record.documentId)?.save();
           }}
         />
+        <PresenceTags people={people} />
         {shape.buttons}
       </div>
       <div className={shape.body}>
