@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { GraphGroup } from "./decode.ts";
-import { buildDiagram, CENTRE_ID, recordNodeId } from "./diagram.ts";
+import { buildDiagram, CENTRE_ID, recordNodeId, seedPositions } from "./diagram.ts";
 
 const row = (entity: string, id: string) => ({
   entity,
@@ -53,5 +53,20 @@ describe("buildDiagram", () => {
     };
     expect(colour(recordNodeId("contact", "a"))).toBe(colour(recordNodeId("contact", "b")));
     expect(colour(recordNodeId("staff", "s"))).not.toBe(colour(recordNodeId("contact", "a")));
+  });
+});
+
+describe("seedPositions", () => {
+  it("places every node, no two at one place", () => {
+    const many: GraphGroup[] = Array.from({ length: 4 }, (_, g) => ({
+      key: `g${String(g)}`,
+      label: `G${String(g)}`,
+      rows: Array.from({ length: 30 }, (_, r) => row("contact", String(g * 20 + r))),
+    }));
+    const diagram = buildDiagram("This record", many);
+    const seeds = seedPositions(diagram);
+    expect(seeds.size).toBe(diagram.nodes.length);
+    const places = new Set([...seeds.values()].map((p) => `${p.x.toFixed(3)},${p.y.toFixed(3)}`));
+    expect(places.size).toBe(diagram.nodes.length);
   });
 });

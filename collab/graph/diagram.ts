@@ -93,3 +93,48 @@ export function buildDiagram(centreLabel: string, groups: readonly GraphGroup[])
   });
   return { nodes, edges };
 }
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+/**
+ * Where the layout starts: the centre at the origin, the groups on a circle
+ * around it, each record beyond the middle of its groups with a small
+ * spiral offset so that no two records start at one place. A start close to
+ * the result spares the layout its costly first phase and most rounds.
+ */
+export function seedPositions(diagram: Diagram): Map<string, Point> {
+  const seeds = new Map<string, Point>([[CENTRE_ID, { x: 0, y: 0 }]]);
+  const groups = diagram.nodes.filter((node) => node.kind === "group");
+  const radius = Math.max(120, groups.length * 20);
+  groups.forEach((group, index) => {
+    const angle = (2 * Math.PI * index) / groups.length;
+    seeds.set(group.id, { x: radius * Math.cos(angle), y: radius * Math.sin(angle) });
+  });
+  const groupsOf = new Map<string, Point[]>();
+  for (const edge of diagram.edges) {
+    const from = edge.source === CENTRE_ID ? undefined : seeds.get(edge.source);
+    if (from === undefined) continue;
+    groupsOf.set(edge.target, [...(groupsOf.get(edge.target) ?? []), from]);
+  }
+  let placed = 0;
+  for (const node of diagram.nodes) {
+    if (node.kind !== "record") continue;
+    const around = groupsOf.get(node.id) ?? [];
+    const count = Math.max(around.length, 1);
+    const mid = around.reduce((sum, point) => ({ x: sum.x + point.x, y: sum.y + point.y }), {
+      x: 0,
+      y: 0,
+    });
+    const angle = placed * 2.4;
+    const step = 8 + (placed % 5) * 6;
+    seeds.set(node.id, {
+      x: (mid.x / count) * 1.8 + step * Math.cos(angle),
+      y: (mid.y / count) * 1.8 + step * Math.sin(angle),
+    });
+    placed++;
+  }
+  return seeds;
+}

@@ -3,7 +3,7 @@
 
 import cytoscape, { type Core, type ElementDefinition, type NodeSingular } from "cytoscape";
 import fcose from "cytoscape-fcose";
-import type { Diagram, DiagramNode } from "./diagram.ts";
+import { seedPositions, type Diagram, type DiagramNode } from "./diagram.ts";
 
 cytoscape.use(fcose);
 
@@ -54,9 +54,11 @@ const STYLE: cytoscape.StylesheetJson = [
 ];
 
 function elementsOf(diagram: Diagram): ElementDefinition[] {
+  const seeds = seedPositions(diagram);
   const nodes: ElementDefinition[] = diagram.nodes.map((node) => ({
     group: "nodes",
     data: { ...node, colour: node.kind === "record" ? node.colour : "#6b7280" },
+    position: { ...(seeds.get(node.id) ?? { x: 0, y: 0 }) },
   }));
   const edges: ElementDefinition[] = diagram.edges.map((edge) => ({ group: "edges", data: edge }));
   return [...nodes, ...edges];
@@ -75,8 +77,17 @@ export function drawDiagram(
     layout: {
       name: "fcose",
       animate: false,
-      randomize: true,
+      // From the seeded start (see seedPositions), not a random one: the
+      // layout skips its spectral phase and settles in fewer rounds.
+      randomize: false,
       quality: "default",
+      // The graph is one component of small round nodes: no packing or
+      // tiling, and a fifth of the library's rounds (its default 2,500 are
+      // for a random start).
+      numIter: 500,
+      uniformNodeDimensions: true,
+      packComponents: false,
+      tile: false,
       nodeRepulsion: () => 4500,
       idealEdgeLength: () => 60,
     } as cytoscape.LayoutOptions,
