@@ -93,7 +93,6 @@ export function drawDiagram(
     } as cytoscape.LayoutOptions,
     minZoom: 0.1,
     maxZoom: 4,
-    wheelSensitivity: 0.3,
   });
   if (handlers !== null) {
     cy.on("tap", "node[kind = 'record']", (event) => {
