@@ -27,3 +27,4 @@ export {
   useLotDrag,
   type LotDrag,
 } from "./drag/DragContext.tsx";
+export { ZoneTree, type ZoneTreeProps } from "./zones/ZoneTree.tsx";

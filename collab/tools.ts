@@ -1,8 +1,12 @@
 // Every tool of the window drawer. The frame finds a tool here by its key.
 
+import { createElement } from "react";
+import { GraphTool } from "./graph/GraphTool.tsx";
 import type { ToolEntry, ToolKey } from "./windows/tools.ts";
 
-export const TOOLS: readonly ToolEntry[] = [];
+export const TOOLS: readonly ToolEntry[] = [
+  { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
+];
 
 export function toolOf(key: ToolKey): ToolEntry | undefined {
   return TOOLS.find((tool) => tool.key === key);

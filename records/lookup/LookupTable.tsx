@@ -329,7 +329,8 @@ function Pager({ pages }: { pages: number }) {
   );
 }
 
-function ToolbarMenu() {
+/** The toolbar's menu: the entity's reports and its view styles. */
+export function ToolbarMenu() {
   const store = useConfigStore();
   const { openReport } = useWorkSpaceActions();
   const reports = useConfigSelector((s) => s.tableReports);

@@ -4,6 +4,7 @@
 // per display frame through a style variable, and stores them on release.
 
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
+import { ZoneTree } from "../../collab/index.ts";
 import { clientStorage, type ClientStorage } from "../../client/storage/index.ts";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import type { HitDoc } from "../config/types.ts";
@@ -25,7 +26,7 @@ import {
   rightMaxWidth,
   storeWidth,
 } from "./layout.ts";
-import { LookupTable } from "./LookupTable.tsx";
+import { LookupTable, ToolbarMenu } from "./LookupTable.tsx";
 import "./lookup.css";
 
 const selectCapacity = (state: PlacementState) => state.dockCapacity;
@@ -73,6 +74,8 @@ export function LookupView({ storage = clientStorage }: { storage?: ClientStorag
   const dockRight = useWorkSpaceState(selectRight);
   const { cascadeOpen } = useWorkSpaceActions();
   const entity = useConfigSelector((s) => s.lookupDoc.lookup_entity);
+  const viewStyle = useConfigSelector((s) => s.currentViewStyle);
+  const { postFetch } = useConfigStore();
 
   const [leftWidth, setLeftWidth] = useState(() =>
     readStoredWidth(storage, DATA_LEFT_WIDTH_KEY, DEFAULT_DATA_LEFT_WIDTH),
@@ -196,7 +199,17 @@ export function LookupView({ storage = clientStorage }: { storage?: ClientStorag
   return (
     <div className={classes.join(" ")} ref={view} style={style} data-testid="lookup-view">
       <div className="tile-view__data" ref={data}>
-        <LookupTable onRowChosen={onRowChosen} onNew={onNew} />
+        {viewStyle === "tree_view" ? (
+          <ZoneTree
+            postFetch={postFetch}
+            openRecord={cascadeOpen}
+            newRecord={newRecord}
+            activeId={dockLeft?.documentId ?? null}
+            toolbar={<ToolbarMenu />}
+          />
+        ) : (
+          <LookupTable onRowChosen={onRowChosen} onNew={onNew} />
+        )}
         {compact && (
           <div className="tile-view__compact" aria-hidden="true">
             <ResizeIcon />
