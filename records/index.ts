@@ -6,7 +6,7 @@
 // enters here, and the lookup's docks (records/lookup) enter collab: nothing
 // exported here may import records/lookup, or the two would import each other.
 
-export { ConfigProvider } from "./config/ConfigProvider.tsx";
+export { ConfigProvider, useConfigSelector, useConfigStore } from "./config/ConfigProvider.tsx";
 export { createConfigStore } from "./config/configStore.ts";
 export {
   compileDropRules,
@@ -37,6 +37,7 @@ export type {
   DockEntry,
   DockSide,
   FloatWindow,
+  PlacementState,
   WindowPosition,
 } from "./placement/types.ts";
 export {

@@ -1,13 +1,12 @@
 // One floating window: its place over the shell and the window frame in it,
-// with a record's document view as the body (reports and snapshots keep a
-// placeholder for now) and the resize grip in the footer. A press anywhere
+// with a record's document view, a snapshot or a report as the body and the
+// resize grip in the footer. A press anywhere
 // raises it; the header drags it. Moves and sizes go straight to the element
 // while the pointer moves and are kept on release, in the window's placement,
 // so a minimised and restored or relaunched window comes back where it was
 // (held inside the screen). A window without a place opens near the last
 // press on a spot that covers neither another window nor the lookup's pager.
 
-import { idText } from "../../client/decode/json.ts";
 import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useWorkSpaceActions, type FloatWindow } from "../../records/index.ts";
 import {
@@ -21,6 +20,7 @@ import {
   type Rect,
   type Size,
 } from "./geometry.ts";
+import { recordOfWindow } from "./lockRelease.ts";
 import { WindowFrame, type FrameContent } from "./WindowFrame.tsx";
 
 function viewport(): Size {
@@ -47,18 +47,11 @@ function otherWindows(win: FloatWindow, floats: readonly FloatWindow[]): Rect[] 
   });
 }
 
-/** What a window shows: a record, or a placeholder until the report and snapshot views come. */
+/** What a window shows: its record, its snapshot or its report. */
 function contentOf(win: FloatWindow): FrameContent {
-  if (win.kind === "report") return { placeholder: "The report view comes here." };
-  if (win.kind === "snapshot") return { placeholder: "The snapshot view comes here." };
-  if (win.kind === "generic") return { placeholder: "Nothing to show." };
-  return { entity: win.kind, documentId: idText(win.payload._id) ?? win.id };
-}
-
-/** The record a window shows, or null for a window without one (reports, snapshots). */
-export function recordOf(win: FloatWindow): { entity: string; documentId: string } | null {
-  const content = contentOf(win);
-  return "entity" in content ? content : null;
+  if (win.kind === "report") return { report: win };
+  if (win.kind === "snapshot") return { snapshot: win };
+  return recordOfWindow(win) ?? { placeholder: "Nothing to show." };
 }
 
 /** Follows the pointer from a press until release; `move` gets the distance moved. */
@@ -150,20 +143,7 @@ export const FloatingWindow = memo(function FloatingWindow({ win }: { win: Float
         rect,
         element,
         onHeaderPointerDown: startDrag,
-        footer: (
-          <>
-            <span className="win__spacer" />
-            <button
-              type="button"
-              className="win__resize"
-              title="Resize"
-              aria-label="Resize"
-              data-win-resize=""
-              data-win-action="true"
-              onPointerDown={startResize}
-            />
-          </>
-        ),
+        onResizePointerDown: startResize,
       }}
       content={contentOf(win)}
       readOnly={win.readonly}

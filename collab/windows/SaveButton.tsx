@@ -1,9 +1,17 @@
-// The header's save button of a document window: offered when the layout
-// allows saving and the window is not read-only, disabled while a save runs,
-// marked while there are unsaved changes. A click saves the record's
-// workspace.
+// The header's save state of a document window: offered when the layout
+// allows saving and the window is not read-only. "saving" while a save runs
+// (disabled), "unsaved" while there are unsaved changes (a click saves the
+// record's workspace), otherwise "saved", which does nothing.
 
 import type { BoxConfigCtx, SaveCtx } from "../../records/index.ts";
+
+type SaveState = "saving" | "unsaved" | "saved";
+
+const STATE_CLASS: Record<SaveState, string> = {
+  saving: "os-bg--blue-dark",
+  unsaved: "os-bg--red-dark is-unsaved",
+  saved: "os-bg--faded",
+};
 
 export function SaveButton({
   save,
@@ -17,20 +25,20 @@ export function SaveButton({
   onSave: () => void;
 }) {
   if (!box.canSave || readOnly) return null;
+  const state: SaveState = save.saving ? "saving" : save.hasUnsavedChanges ? "unsaved" : "saved";
   return (
     <button
       type="button"
-      className={[
-        "os-btn",
-        "sw-save",
-        save.hasUnsavedChanges ? "is-unsaved" : "os-btn--muted",
-      ].join(" ")}
+      className={`os-btn sw-save ${STATE_CLASS[state]}`}
       data-win-action="true"
+      data-save-state={state}
       data-unsaved={save.hasUnsavedChanges ? "true" : "false"}
       disabled={save.saving}
-      onClick={onSave}
+      onClick={() => {
+        if (state === "unsaved") onSave();
+      }}
     >
-      {save.saving ? "saving…" : "save"}
+      {state}
     </button>
   );
 }

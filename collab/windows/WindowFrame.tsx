@@ -1,33 +1,41 @@
-// The frame of a document window, docked or floating: a header with the
-// title, the save button and the buttons of where the window sits, the body
-// (the record's document view, or a placeholder for windows without one) and
-// a footer slot. A docked pane unclips and closes; a floating window
-// minimises by its title, clips into the docks there is room for, closes,
-// and passes its record's title on to window placement. The save button
-// saves the record's workspace; the body tells the header what to show
-// through the window controller.
+// The frame of a document window, docked or floating: the header (FrameHeader),
+// the body (the record's document view, a snapshot or a report), the footer
+// with the record's tools (ToolFooter) and the tool drawer over the body. The
+// body fills the frame's state through the window controller. The frame
+// enters its element in the page's drop-target registry under its window id
+// while it is shown. Closing with unsaved changes asks first; the close
+// releases the record's lock when no other pane shows the record.
 
 import {
   useEffect,
-  type HTMLAttributes,
+  useRef,
+  useState,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
-  type Ref,
+  type RefObject,
 } from "react";
 import {
+  useConfigSelector,
+  useConfigStore,
   useWorkSpaceActions,
   useWorkSpaceState,
   useWorkspaceRegistry,
   WindowDocument,
-  type DockCapacity,
   type DockSide,
   type FloatWindow,
   type WorkspaceRegistry,
   windowTitle,
 } from "../../records/index.ts";
-import { PresenceTags, usePresence } from "../presence/Presence.tsx";
-import { clipButtons, type Rect } from "./geometry.ts";
-import { SaveButton } from "./SaveButton.tsx";
+import { useDropTargets } from "../drag/DragContext.tsx";
+import { usePresence } from "../presence/Presence.tsx";
+import { SnapshotBody } from "../snapshots/SnapshotWindow.tsx";
+import { FrameHeader } from "./FrameHeader.tsx";
+import { dockCompaction, type Rect } from "./geometry.ts";
+import { lockToRelease, type ClosingPane } from "./lockRelease.ts";
+import { lockStateOf, type ToolMenuKey } from "./locks.ts";
+import { ToolDrawer } from "./ToolDrawer.tsx";
+import { ToolFooter } from "./ToolFooter.tsx";
+import type { ToolKey } from "./tools.ts";
 import { useWindowFrame } from "./useWindowFrame.ts";
 import "./windows.css";
 
@@ -41,28 +49,41 @@ export interface FloatPlacement {
   win: FloatWindow;
   /** Where the window is now; a clip hands it on to the window it displaces. */
   rect: Rect;
-  element: Ref<HTMLDivElement>;
+  element: RefObject<HTMLDivElement | null>;
   /** Presses on the header (a floating window drags by it). */
   onHeaderPointerDown: (event: ReactPointerEvent<HTMLDivElement>) => void;
-  footer: ReactNode;
+  /** Presses on the footer's resize grip. */
+  onResizePointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => void;
 }
 
-/** The record a window shows, or the text of a window that shows none. */
-export type FrameContent = { entity: string; documentId: string } | { placeholder: string };
+/** What a window shows: a live record, a snapshot, a report, or a text. */
+export type FrameContent =
+  | { entity: string; documentId: string }
+  | { snapshot: FloatWindow }
+  | { report: FloatWindow }
+  | { placeholder: string };
 
 type DataAttributes = Record<`data-${string}`, string | undefined>;
 
-/** What differs between the placements: the parts' classes and attributes, the title and the buttons. */
-interface Shape {
-  root: HTMLAttributes<HTMLDivElement> & DataAttributes & { ref?: Ref<HTMLDivElement> };
-  header: HTMLAttributes<HTMLDivElement>;
-  title: ReactNode;
-  buttons: ReactNode;
-  body: string;
-  footer: ReactNode;
+/** The width of an element as it is laid out, followed while it lives; null until known. */
+function useWidth(element: RefObject<HTMLDivElement | null>): number | null {
+  const [width, setWidth] = useState<number | null>(null);
+  useEffect(() => {
+    const node = element.current;
+    if (!node) return;
+    // The observer reports the first width as soon as it observes.
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver((entries) => {
+      const seen = entries.at(-1)?.contentRect.width;
+      if (seen !== undefined && seen > 0) setWidth(seen);
+    });
+    observer.observe(node);
+    return () => {
+      observer.disconnect();
+    };
+  }, [element]);
+  return width;
 }
-
-type Actions = ReturnType<typeof useWorkSpaceActions>;
 
 export function WindowFrame({
   placement,
@@ -73,12 +94,40 @@ export function WindowFrame({
   content: FrameContent;
   readOnly: boolean;
 }) {
-  const frame = useWindowFrame();
+  const windowId = placement.at === "dock" ? `dock-${placement.side}` : placement.win.id;
+  const dropTargets = useDropTargets();
+  const frame = useWindowFrame({ registry: dropTargets, windowId });
   const registry = useWorkspaceRegistry();
   const actions = useWorkSpaceActions();
+  const { postFetch } = useConfigStore();
   const capacity = useWorkSpaceState((state) => state.dockCapacity);
   const record = "entity" in content ? content : null;
-  const people = usePresence(record?.documentId ?? null, frame.save.hasUnsavedChanges);
+  const documentId = record?.documentId ?? null;
+  const lockEntry = useConfigSelector((state) =>
+    documentId !== null && Object.hasOwn(state.lockedDocs, documentId)
+      ? state.lockedDocs[documentId]
+      : undefined,
+  );
+  const currentUserId = useConfigSelector((state) => state.currentUserId);
+  const lock = lockStateOf(lockEntry, currentUserId);
+  const people = usePresence(documentId, frame.save.hasUnsavedChanges);
+  const [tool, setTool] = useState<ToolKey | null>(null);
+  const [confirming, setConfirming] = useState(false);
+
+  const ownElement = useRef<HTMLDivElement>(null);
+  const element = placement.at === "float" ? placement.element : ownElement;
+  const width = useWidth(element);
+  const compaction = placement.at === "dock" && width !== null ? dockCompaction(width) : "full";
+
+  // The page's drop targets find this window under the pointer while it is shown.
+  useEffect(() => {
+    const node = element.current;
+    if (!dropTargets || !node) return;
+    dropTargets.register(windowId, node);
+    return () => {
+      dropTargets.unregister(windowId);
+    };
+  }, [dropTargets, windowId, element]);
 
   // A floating window's record title reaches its minimised button and the saved window list.
   const { updateFloatTitle } = actions;
@@ -90,39 +139,220 @@ export function WindowFrame({
     }
   }, [floating, named, updateFloatTitle]);
 
-  const shape =
+  const closeNow = () => {
+    const closing: ClosingPane =
+      placement.at === "dock" ? placement : { at: "float", id: placement.win.id };
+    const released = lockToRelease(actions.getPlacement(), closing);
+    // Not waited for: a failed release shows its toast and never keeps the pane open.
+    if (released !== null) postFetch("api/closeLock", { document_id: released }).catch(ignore);
+    if (placement.at === "dock") actions.closeDock(placement.side);
+    else actions.closeFloat(placement.win.id);
+  };
+  const onClose = () => {
+    if (frame.save.hasUnsavedChanges) setConfirming(true);
+    else closeNow();
+  };
+
+  const onMenuEntry = (key: ToolMenuKey) => {
+    if (key === "lock" || key === "unlock") {
+      // The pushed lock map shows the outcome; nothing changes here until it comes.
+      if (documentId !== null)
+        postFetch("api/toggleLock", { document_id: documentId }).catch(ignore);
+      return;
+    }
+    toggleTool(key);
+  };
+  const toggleTool = (key: ToolKey) => {
+    setTool((open) => (open === key ? null : key));
+  };
+
+  const title =
     placement.at === "dock"
-      ? dockShape(placement, actions, record, frame.title ?? fallbackTitle(registry, record))
-      : floatShape(placement, actions, capacity, readOnly, frame.title, record !== null);
+      ? (frame.title ?? fallbackTitle(registry, record) ?? "")
+      : (frame.title ?? (placement.win.title || placement.win.kind));
+  const inFloat = placement.at === "float" ? placement : null;
+  const snapshot = "snapshot" in content;
+  const rootClass = [
+    "tile-pane",
+    inFloat ? "win" : "tile-dock",
+    compaction === "ultra" ? "tile-pane--compact" : "",
+  ]
+    .filter(Boolean)
+    .join(" ");
+  const root: DataAttributes & { className: string } = {
+    className: rootClass,
+    "data-window-id": windowId,
+    "data-document-id": documentId ?? undefined,
+    ...(inFloat
+      ? { "data-testid": "floating-window", "data-kind": inFloat.win.kind }
+      : { "data-side": placement.at === "dock" ? placement.side : undefined }),
+  };
+
   return (
-    <div {...shape.root}>
-      <div {...shape.header}>
-        {shape.title}
-        <SaveButton
-          save={frame.save}
-          box={frame.box}
-          readOnly={readOnly}
-          onSave={() => {
-            if (record) void registry.workspaceOf(record.documentId)?.save();
-          }}
-        />
-        <PresenceTags people={people} />
-        {shape.buttons}
-      </div>
-      <div className={shape.body}>
-        {record ? (
-          <WindowDocument
-            entity={record.entity}
-            documentId={record.documentId}
-            readOnly={readOnly}
-            controller={frame.controller}
+    <div
+      {...root}
+      ref={element}
+      data-compaction={placement.at === "dock" ? compaction : undefined}
+      style={
+        inFloat
+          ? {
+              left: inFloat.rect.x,
+              top: inFloat.rect.y,
+              width: inFloat.rect.w,
+              height: inFloat.rect.h,
+              zIndex: inFloat.win.zIndex,
+            }
+          : undefined
+      }
+      onPointerDown={
+        inFloat
+          ? () => {
+              actions.focusFloat(inFloat.win.id);
+            }
+          : undefined
+      }
+    >
+      <FrameHeader
+        place={
+          inFloat
+            ? { at: "float", win: inFloat.win, rect: inFloat.rect, snapshot }
+            : { at: "dock", side: placement.at === "dock" ? placement.side : "left" }
+        }
+        frame={frame}
+        actions={actions}
+        capacity={capacity}
+        compaction={compaction}
+        readOnly={readOnly}
+        title={title}
+        documentId={documentId}
+        people={people}
+        onClose={onClose}
+        onSave={() => {
+          if (documentId !== null) void registry.workspaceOf(documentId)?.save();
+        }}
+        onPointerDown={inFloat?.onHeaderPointerDown}
+      />
+      {confirming && (
+        <div
+          className={inFloat ? "win__toast" : "tile-pane__toast"}
+          role="alert"
+          data-win-action="true"
+        >
+          <span>Close without saving?</span>
+          <span className="win__spacer" />
+          <button
+            type="button"
+            className="os-btn os-btn--muted"
+            data-win-action="true"
+            onClick={() => {
+              setConfirming(false);
+            }}
+          >
+            Cancel
+          </button>
+          <button
+            type="button"
+            className="os-btn os-bg--red-dark"
+            data-win-action="true"
+            onClick={closeNow}
+          >
+            Confirm
+          </button>
+        </div>
+      )}
+      <div className="tile-pane__stage">
+        <div className={bodyClass(content, inFloat !== null)}>
+          <FrameBody content={content} readOnly={readOnly} frame={frame} />
+        </div>
+        {tool !== null && (
+          <ToolDrawer
+            tool={tool}
+            paneWidth={width ?? inFloat?.rect.w ?? null}
+            context={{
+              entity: record?.entity ?? null,
+              documentId,
+              postFetch,
+              openRecord: (entity, id) => {
+                actions.openBox(entity, id);
+              },
+              snapshotCtx: frame.snapshotCtx,
+              graphList: frame.graphList,
+              close: () => {
+                setTool(null);
+              },
+            }}
           />
-        ) : (
-          "placeholder" in content && content.placeholder
         )}
       </div>
-      {shape.footer}
+      <ToolFooter
+        kind={"report" in content ? "report" : snapshot ? "snapshot" : "record"}
+        inactive={frame.save.inactive}
+        documentId={documentId}
+        lock={lock}
+        activeTool={tool}
+        onMenuOpen={() => {
+          setTool(null);
+        }}
+        onMenuEntry={onMenuEntry}
+        onToggleTool={toggleTool}
+        onResizePointerDown={inFloat?.onResizePointerDown ?? null}
+      />
+      {compaction === "ultra" && (
+        <div className="tile-pane__overlay" aria-hidden="true">
+          <SwapIcon />
+        </div>
+      )}
     </div>
+  );
+}
+
+function ignore() {
+  // The request client has shown the failure.
+}
+
+function bodyClass(content: FrameContent, inFloat: boolean): string {
+  const kind = inFloat ? "win__body" : "tile-dock__body";
+  const filled = "placeholder" in content ? "" : " win__body--document";
+  return `tile-pane__body ${kind}${inFloat ? filled : ""}`;
+}
+
+function FrameBody({
+  content,
+  readOnly,
+  frame,
+}: {
+  content: FrameContent;
+  readOnly: boolean;
+  frame: ReturnType<typeof useWindowFrame>;
+}): ReactNode {
+  if ("entity" in content) {
+    return (
+      <WindowDocument
+        entity={content.entity}
+        documentId={content.documentId}
+        readOnly={readOnly}
+        controller={frame.controller}
+      />
+    );
+  }
+  if ("snapshot" in content) return <SnapshotBody win={content.snapshot} />;
+  // The report view comes with the reports.
+  if ("report" in content) return "The report view comes here.";
+  return content.placeholder;
+}
+
+function SwapIcon() {
+  return (
+    <svg viewBox="0 0 24 24" width="28" height="28" aria-hidden="true">
+      <path
+        d="M7 7h11l-3-3M17 17H6l3 3"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.8"
+        strokeLinecap="round"
+        strokeLinejoin="round"
+      />
+    </svg>
   );
 }
 
@@ -133,112 +363,4 @@ function fallbackTitle(
 ): string | null {
   if (!record) return null;
   return windowTitle(registry.get(record.documentId)?.getData(), record.entity);
-}
-
-function closeButton(onClose: () => void, inFloat: boolean) {
-  return (
-    <button
-      type="button"
-      className="os-btn os-btn--muted"
-      aria-label="Close"
-      data-win-action={inFloat ? "true" : undefined}
-      onClick={onClose}
-    >
-      ×
-    </button>
-  );
-}
-
-function dockShape(
-  { side }: DockPlacement,
-  actions: Actions,
-  record: { documentId: string } | null,
-  title: string | null,
-): Shape {
-  return {
-    root: { className: "tile-dock", "data-side": side, "data-document-id": record?.documentId },
-    header: { className: "tile-dock__bar" },
-    title: <span className="tile-dock__title">{title}</span>,
-    buttons: (
-      <>
-        <button
-          type="button"
-          className="os-btn os-btn--muted"
-          onClick={() => {
-            actions.dockToFloat(side);
-          }}
-        >
-          unclip
-        </button>
-        {closeButton(() => {
-          actions.closeDock(side);
-        }, false)}
-      </>
-    ),
-    body: "tile-dock__body",
-    footer: null,
-  };
-}
-
-function floatShape(
-  { win, rect, element, onHeaderPointerDown, footer }: FloatPlacement,
-  actions: Actions,
-  capacity: DockCapacity,
-  readOnly: boolean,
-  named: string | null,
-  document: boolean,
-): Shape {
-  return {
-    root: {
-      ref: element,
-      className: "win",
-      "data-testid": "floating-window",
-      "data-window-id": win.id,
-      "data-kind": win.kind,
-      style: { left: rect.x, top: rect.y, width: rect.w, height: rect.h, zIndex: win.zIndex },
-      onPointerDown: () => {
-        actions.focusFloat(win.id);
-      },
-    },
-    header: { className: "win__header", onPointerDown: onHeaderPointerDown },
-    title: (
-      <>
-        <button
-          type="button"
-          className={["os-btn", "win__title", win.titleClass ?? "os-btn-border--light"].join(" ")}
-          title="minimize"
-          data-win-action="true"
-          onClick={() => {
-            actions.minimizeFloat(win.id, win.titleClass);
-          }}
-        >
-          {named ?? (win.title || win.kind)}
-        </button>
-        <span className="win__spacer" />
-      </>
-    ),
-    buttons: (
-      <>
-        {clipButtons(capacity, readOnly).map((clip) => (
-          <button
-            key={clip.side}
-            data-clip={clip.side}
-            type="button"
-            className="os-btn os-btn--muted"
-            data-win-action="true"
-            onClick={() => {
-              actions.clipToDock(win.id, clip.side, rect);
-            }}
-          >
-            {clip.label}
-          </button>
-        ))}
-        {closeButton(() => {
-          actions.closeFloat(win.id);
-        }, true)}
-      </>
-    ),
-    body: document ? "win__body win__body--document" : "win__body",
-    footer: <div className="win__footer">{footer}</div>,
-  };
 }

@@ -107,7 +107,16 @@ describe("WindowLayer", () => {
     expect(windows().map((win) => win.dataset.windowId)).toEqual(["7"]);
     const win = onlyWindow();
     await run(() => undefined);
-    expect(buttonsOf(win)).toEqual(["Ada Byron", "save", "clip left", "clip right", "×", ""]);
+    expect(buttonsOf(win)).toEqual([
+      "×",
+      "Ada Byron",
+      "clip left",
+      "clip right",
+      "saved",
+      "tools",
+      "add note",
+      "",
+    ]);
     expect(win.querySelector<HTMLInputElement>("[data-field=document_title] input")?.value).toBe(
       "Ada Byron",
     );
@@ -139,7 +148,7 @@ describe("WindowLayer", () => {
       none.placement.actions.openBox("contact", 8, { extra: { document_title: "Bo" } });
     });
     await run(() => undefined);
-    expect(buttonsOf(onlyWindow())).toEqual(["Bo", "save", "×", ""]);
+    expect(buttonsOf(onlyWindow())).toEqual(["×", "Bo", "saved", "tools", "add note", ""]);
     await run(() => {
       buttonOf(onlyWindow(), "[aria-label=Close]").click();
     });

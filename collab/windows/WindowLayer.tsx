@@ -4,7 +4,8 @@
 // itself lets the pointer through; only its windows take input.
 
 import { KeepWorkspace, useWorkSpaceState } from "../../records/index.ts";
-import { FloatingWindow, recordOf } from "./FloatingWindow.tsx";
+import { FloatingWindow } from "./FloatingWindow.tsx";
+import { recordOfWindow } from "./lockRelease.ts";
 import "./windows.css";
 
 export function WindowLayer() {
@@ -13,7 +14,7 @@ export function WindowLayer() {
     <div className="window-layer" data-testid="window-layer">
       {floats.map((win) => {
         if (!win.minimized) return <FloatingWindow key={win.id} win={win} />;
-        const record = recordOf(win);
+        const record = recordOfWindow(win);
         return record && <KeepWorkspace key={win.id} {...record} />;
       })}
     </div>

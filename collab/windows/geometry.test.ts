@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import {
   clipButtons,
+  dockCompaction,
   dragTo,
+  drawerWidth,
   freeSpot,
   keepInside,
   placeWindow,
@@ -147,5 +149,29 @@ describe("freeSpot", () => {
       y: 120,
       ...size,
     });
+  });
+});
+
+describe("dock compaction and the drawer's width", () => {
+  it.each([
+    [400, "full"],
+    [365, "full"],
+    [364, "compact"],
+    [300, "compact"],
+    [270, "compact"],
+    [269, "ultra"],
+    [260, "ultra"],
+  ] as const)("a dock pane %i px wide is %s", (width, compaction) => {
+    expect(dockCompaction(width)).toBe(compaction);
+  });
+
+  it.each([
+    [null, 450],
+    [900, 450],
+    [468, 450],
+    [300, 282],
+    [10, 0],
+  ])("in a pane %s px wide the drawer is %i px", (pane, width) => {
+    expect(drawerWidth(pane)).toBe(width);
   });
 });

@@ -142,3 +142,24 @@ export function clipButtons(capacity: number, readonly: boolean): ClipButton[] {
     { side: "right", label: "clip right" },
   ];
 }
+
+/** Below this width a dock pane hides unclip, swap, the right slot and the header menu. */
+export const COMPACT_WIDTH = 365;
+/** Below this width it also hides the title button and covers its body. */
+export const ULTRA_COMPACT_WIDTH = 270;
+
+export type Compaction = "full" | "compact" | "ultra";
+
+/** How much of its header a dock pane of this width shows. */
+export function dockCompaction(width: number): Compaction {
+  if (width < ULTRA_COMPACT_WIDTH) return "ultra";
+  if (width < COMPACT_WIDTH) return "compact";
+  return "full";
+}
+
+export const DRAWER_WIDTH = 450;
+
+/** The tool drawer's width in a pane this wide (unknown width: the full drawer). */
+export function drawerWidth(paneWidth: number | null): number {
+  return paneWidth === null ? DRAWER_WIDTH : Math.max(0, Math.min(DRAWER_WIDTH, paneWidth - 18));
+}

@@ -72,6 +72,8 @@ export interface PlacementActions {
   getSpawnPoint: () => { x: number; y: number };
   /** The floating windows now, read at the moment of the call (a new window's free spot). */
   getFloats: () => readonly FloatWindow[];
+  /** The whole placement now, read at the moment of the call (a closing pane's last-pane check). */
+  getPlacement: () => PlacementState;
   /** Whether the document is docked or in a floating window that is not minimized. */
   isOpen: (documentId: string | number) => boolean;
   /** Records a pointer press anywhere; new floating windows appear near it. */
@@ -371,6 +373,7 @@ export function createPlacementStore(deps: PlacementDeps = {}): PlacementStore {
 
     getSpawnPoint: () => ({ ...spawnPoint }),
     getFloats: () => state.floats,
+    getPlacement: () => state,
     isOpen(documentId) {
       const id = String(documentId);
       return isDocked(id) || state.floats.some((win) => win.id === id && !win.minimized);
