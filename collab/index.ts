@@ -27,3 +27,5 @@ export {
   useLotDrag,
   type LotDrag,
 } from "./drag/DragContext.tsx";
+export { createLastNotes, type LastNotes } from "./notes/lastNotes.ts";
+export { LastNotesProvider } from "./notes/LastNotesProvider.tsx";
