@@ -41,8 +41,14 @@ export function useSnapshotRestore(payload: SnapshotPayload): SnapshotRestore {
     () => (documentId === null ? null : workspaceData(registry, documentId)),
   );
 
-  // Without a pane of the record, a fetched copy stands for it.
+  // Without a pane of the record, a fetched copy stands for it; once a pane
+  // showed it, the copy is fetched again (the record may have been saved).
   const [fetched, setFetched] = useState<{ id: string; data: Rec | null } | null>(null);
+  const [shown, setShown] = useState(open !== null);
+  if (shown !== (open !== null)) {
+    setShown(open !== null);
+    if (open !== null) setFetched(null);
+  }
   const needsCopy = open === null && documentId !== null && entity !== null;
   useEffect(() => {
     if (!needsCopy || fetched?.id === documentId) return;
