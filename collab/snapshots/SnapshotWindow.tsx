@@ -36,6 +36,7 @@ export function SnapshotBody({
   const payload = useMemo(() => readSnapshotPayload(win.payload), [win.payload]);
   const restore = useSnapshotRestore(payload);
   const { data, boxConfig } = payload;
+  const keys = useMemo(() => restorableKeys(boxConfig), [boxConfig]);
   if (data === null) return <div className="sw-loading">Failed to load document.</div>;
   return (
     <WindowDocument
@@ -47,7 +48,9 @@ export function SnapshotBody({
       differences={payload.diff}
       tabSummaries={payload.arraySummaries}
       controller={controller}
-      sectionExtra={(key) => <RestoreControls listKey={key} restore={restore} />}
+      sectionExtra={(key) =>
+        keys.includes(key) ? <RestoreControls listKey={key} restore={restore} /> : null
+      }
     />
   );
 }

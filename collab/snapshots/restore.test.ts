@@ -129,7 +129,7 @@ describe("restoring from a snapshot", () => {
     });
   });
 
-  it("takes the field and list keys of the layout, without tabs and breaks", () => {
+  it("takes the editable field and list keys of the layout, without tabs and breaks", () => {
     const boxConfig = {
       workspaceSchema: {
         sections: [
@@ -139,6 +139,7 @@ describe("restoring from a snapshot", () => {
           { section_type: "tab_fragment", section_list_key: "lines" },
           { section_type: "text_fragment", section_key: "status" },
           { section_type: "text_fragment" },
+          { section_type: "money_fragment", section_key: "total", section_readonly: true },
         ],
       },
     };

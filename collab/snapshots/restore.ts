@@ -17,13 +17,18 @@ export type Difference =
   | { kind: "field"; key: string }
   | { kind: "row"; list: string; rowId: string; change: "removed" | "changed" };
 
-/** The field and list keys of a layout's sections, in layout order, each once. */
+/**
+ * The field and list keys of a layout's sections that the user may edit, in
+ * layout order, each once. Read-only sections (calculated totals, trails)
+ * are left out: their values follow from the others.
+ */
 export function restorableKeys(boxConfig: unknown): string[] {
   const schema = asRecord(asRecord(boxConfig)?.workspaceSchema);
   const keys: string[] = [];
   for (const section of recordsOf(schema?.sections)) {
     const type = section.section_type;
     if (type === "section_tabs" || type === "section_break") continue;
+    if (section.section_readonly === true) continue;
     const key = nonEmptyString(
       type === "tab_fragment" ? section.section_list_key : section.section_key,
     );

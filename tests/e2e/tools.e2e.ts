@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { By, type WebElement } from "selenium-webdriver";
+import { By, Key, type WebElement } from "selenium-webdriver";
 
 import { signedInJourney } from "./harness";
 
@@ -11,6 +11,7 @@ describe("notes and snapshots tools", () => {
   const journey = signedInJourney();
   const { find, waitFor } = journey;
   let orderId = "";
+  let statusSnapshot: { id: string; status: unknown } | undefined;
 
   const DOCK = ".tile-pane.tile-dock[data-side=left]";
   const SNAPSHOT = "[data-testid=floating-window][data-kind=snapshot]";
@@ -32,17 +33,30 @@ describe("notes and snapshots tools", () => {
       return opacity === "1";
     });
   const tags = async () => Promise.all((await all(`${SNAPSHOT} .win__snapshot-tag`)).map(textOf));
+  const post = (path: string, body: unknown) => journey.stack.server.post(path, body, journey.token);
   const snapshotsOf = async (id: string) => {
-    const answer = await journey.stack.server.post("api/snapshotsFetch", { document_id: id, page: 0 }, journey.token);
+    const answer = await post("api/snapshotsFetch", { document_id: id, page: 0 });
     return (answer.snapshot_docs as { _id: string }[] | undefined) ?? [];
   };
 
   it("posts a note through the drawer and shows it in the footer", async () => {
     await find("tr[data-id]");
-    // An order of the first page with a history of several saves.
+    // An order of the first page with a history of several saves, one of
+    // them with another status than the order has now.
     for (const row of await all("tr[data-id]")) {
       const id = (await row.getAttribute("data-id")) ?? "";
-      if ((await snapshotsOf(id)).length >= 3) {
+      const entries = await snapshotsOf(id);
+      if (entries.length < 3) continue;
+      const current = await post("api/crudFetch", { document_id: id, entity: "order" });
+      for (const entry of entries) {
+        const then = await post("api/snapshotFetch", { snapshot_id: entry._id });
+        const status = (then.data as Record<string, unknown> | undefined)?.order_status;
+        if (status !== undefined && status !== current.order_status) {
+          statusSnapshot = { id: entry._id, status };
+          break;
+        }
+      }
+      if (statusSnapshot) {
         orderId = id;
         break;
       }
@@ -55,7 +69,7 @@ describe("notes and snapshots tools", () => {
     const panel = `${DOCK} .win__drawer-panel[data-tool="notes"]`;
     await shown(panel);
     const text = `Checked by e2e ${Date.now()}\n<b>as typed</b>`;
-    await (await find(`${panel} textarea`)).sendKeys(text);
+    await (await find(`${panel} textarea`)).sendKeys(...text.split("\n").flatMap((part, index) => (index === 0 ? [part] : [Key.ENTER, part])));
     await press(`${panel} .notes-tool__add`);
     await waitFor("the new note listed first", async () => {
       const first = (await all(`${panel} .notes-tool__text`))[0];
@@ -101,35 +115,31 @@ describe("notes and snapshots tools", () => {
   });
 
   it("restores one field from an older snapshot and saves it", async () => {
-    // The oldest snapshot of the first page differs most from the record now.
-    const entries = await snapshotsOf(orderId);
-    const oldest = entries[entries.length - 1]?._id ?? "";
+    if (!statusSnapshot) throw new Error("no snapshot with another status");
+    const { id: chosen, status: wanted } = statusSnapshot;
     const panel = `${DOCK} .win__drawer-panel[data-tool="snapshots"]`;
     if ((await all(panel)).length === 0) {
       await press(`${DOCK} button[data-footer-menu]`);
       await press(`.win__menu button[data-tool-entry="snapshots"]`);
       await shown(panel);
     }
-    await press(`${panel} tr[data-snapshot-row='${oldest}']`);
+    await press(`${panel} tr[data-snapshot-row='${chosen}']`);
     await find(`${SNAPSHOT} .sw-section-slot`);
-    const button = await find(`${SNAPSHOT} button[data-restore-field]`);
-    const key = (await button.getAttribute("data-restore-field")) ?? "";
-    const then = await journey.stack.server.post("api/snapshotFetch", { snapshot_id: oldest }, journey.token);
-    const valueAt = (record: unknown) =>
-      key.split(".").reduce<unknown>((value, step) => (value as Record<string, unknown> | null)?.[step], record);
-    const wanted = valueAt(then.data);
-
+    const key = "order_status";
+    const valueAt = (record: Record<string, unknown>) => record[key];
     await press(`${SNAPSHOT} button[data-restore-field='${key}']`);
     await find(`${DOCK} button[data-save-state="unsaved"]`);
     await waitFor("the restored field no longer offered", async () =>
       (await all(`${SNAPSHOT} button[data-restore-field='${key}']`)).length === 0,
     );
-    const before = await journey.stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, journey.token);
+    const before = await post("api/crudFetch", { document_id: orderId, entity: "order" });
     expect(valueAt(before)).not.toEqual(wanted);
 
     await press(`${DOCK} button[data-save-state="unsaved"]`);
     await find(`${DOCK} button[data-save-state="saved"]`);
-    const after = await journey.stack.server.post("api/crudFetch", { document_id: orderId, entity: "order" }, journey.token);
-    expect(valueAt(after)).toEqual(wanted);
+    await waitFor("the server holds the restored status", async () => {
+      const after = await post("api/crudFetch", { document_id: orderId, entity: "order" });
+      return valueAt(after) === wanted;
+    });
   });
 });
