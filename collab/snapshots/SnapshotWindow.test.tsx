@@ -39,6 +39,8 @@ const NEWEST = {
   newerSnapshotId: null,
 };
 
+const controller = { setTitle: vi.fn(), setSaveCtx: vi.fn(), setBoxConfigCtx: vi.fn() };
+
 function Window() {
   const win = useWorkSpaceState((state) => state.floats[0]);
   if (!win) return null;
@@ -46,7 +48,7 @@ function Window() {
     <div data-window-id={win.id} data-title={win.title}>
       <SnapshotNav win={win} />
       <SnapshotTags win={win} />
-      <SnapshotBody win={win} />
+      <SnapshotBody win={win} controller={controller} />
     </div>
   );
 }
@@ -94,6 +96,9 @@ describe("a snapshot window", () => {
         : Promise.resolve({ _id: "o1", status: "Draft", note: "same" }),
     );
     const { find, tags, container, placement } = await setup(postFetch);
+    // The title stays the snapshot's: the record's view does not rename the window.
+    expect(controller.setBoxConfigCtx).toHaveBeenCalled();
+    expect(controller.setTitle).not.toHaveBeenCalled();
     expect(tags()[0]).toBe("Ann Lee");
     expect(tags()[1]).toMatch(/^Jan 5 \S/);
     const newer = find('[data-snapshot-step="newer"]');

@@ -37,6 +37,12 @@ export function SnapshotBody({
   const restore = useSnapshotRestore(payload);
   const { data, boxConfig } = payload;
   const keys = useMemo(() => restorableKeys(boxConfig), [boxConfig]);
+  // The window's title is the snapshot's ("SNAP :: …", set by opening and
+  // stepping), not the record's that the document view would give it.
+  const framed = useMemo(
+    () => (controller ? { ...controller, setTitle: () => undefined } : undefined),
+    [controller],
+  );
   if (data === null) return <div className="sw-loading">Failed to load document.</div>;
   return (
     <WindowDocument
@@ -47,7 +53,7 @@ export function SnapshotBody({
       readOnly
       differences={payload.diff}
       tabSummaries={payload.arraySummaries}
-      controller={controller}
+      controller={framed}
       sectionExtra={(key) =>
         keys.includes(key) ? <RestoreControls listKey={key} restore={restore} /> : null
       }
