@@ -34,6 +34,7 @@ import { makePostFetch, type PostFetch, type PostFetchDeps } from "../client/req
 import { createShellBridge, type ShellBridge } from "../client/shell-bridge/index.ts";
 import type { ClientStorage, DraftOwner } from "../client/storage/index.ts";
 import { createToastStore, type ToastStore } from "../client/toast/toastStore.ts";
+import { createLastNotes, type LastNotes } from "../collab/index.ts";
 import { createAdminConfig, type AdminConfig } from "../records/config/adminConfig.ts";
 import { createConfigStore, type ConfigStore } from "../records/config/configStore.ts";
 import { createPlacementStore, type PlacementStore } from "../records/placement/placementStore.ts";
@@ -89,6 +90,8 @@ export interface Session {
   readonly drafts: DraftOffers;
   /** Who else has each open record open. */
   readonly presence: PresenceStore;
+  /** The last note of each open record, shown by every pane of it. */
+  readonly lastNotes: LastNotes;
   /**
    * Opens the realtime connection, registers the sign-out routine, publishes
    * the openers and the request function on the bridge and follows pointer
@@ -143,6 +146,7 @@ export function createSession(deps: SessionDeps): Session {
     channel: realtime,
     currentUserId: () => config.getState().currentUserId,
   });
+  const lastNotes = createLastNotes({ postFetch });
   const logout = makeServerLogout({ storage, surface: SURFACE, reload, ...network });
   const drafts = createDraftOffers({
     registry,
@@ -197,6 +201,7 @@ export function createSession(deps: SessionDeps): Session {
     realtime,
     drafts,
     presence,
+    lastNotes,
     start() {
       if (stops.length > 0) return;
       const { actions } = placement;

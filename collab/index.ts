@@ -28,3 +28,5 @@ export {
   type LotDrag,
 } from "./drag/DragContext.tsx";
 export { ZoneTree, type ZoneTreeProps } from "./zones/ZoneTree.tsx";
+export { createLastNotes, type LastNotes } from "./notes/lastNotes.ts";
+export { LastNotesProvider } from "./notes/LastNotesProvider.tsx";

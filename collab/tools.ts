@@ -2,9 +2,13 @@
 
 import { createElement } from "react";
 import { GraphTool } from "./graph/GraphTool.tsx";
+import { notesTool } from "./notes/NotesTool.tsx";
+import { snapshotsTool } from "./snapshots/SnapshotsTool.tsx";
 import type { ToolEntry, ToolKey } from "./windows/tools.ts";
 
 export const TOOLS: readonly ToolEntry[] = [
+  notesTool,
+  snapshotsTool,
   { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
 ];
 

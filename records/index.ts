@@ -53,5 +53,7 @@ export {
   WorkspaceRegistryProvider,
 } from "./workspace/WorkspaceRegistryProvider.tsx";
 export { readSearchHits, type SearchHit } from "./decode/searchHits.ts";
+export { readSnapshotAnswer, type SnapshotAnswer } from "./decode/snapshot.ts";
+export { deepDifferent } from "./workspace/difference.ts";
 export { SuperSearch, type SearchFocus, type SuperSearchProps } from "./search/SuperSearch.tsx";
 export type { SearchCommand } from "./search/superSearch.ts";

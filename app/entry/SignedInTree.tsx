@@ -3,6 +3,7 @@
 // first screen carries only what signing in needs.
 
 import { useCallback, useState } from "react";
+import { LastNotesProvider } from "../../collab/index.ts";
 import { useSignIn } from "../../client/auth/SignInProvider.tsx";
 import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
 import { browserSessionSources } from "../browserSources.ts";
@@ -35,7 +36,9 @@ export function SignedInTree({ storage }: { storage: ClientStorage }) {
   const [appMode, setAppMode] = useAppMode(storage);
   return (
     <SessionProvider session={session}>
-      <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+      <LastNotesProvider store={session.lastNotes}>
+        <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+      </LastNotesProvider>
     </SessionProvider>
   );
 }

@@ -3,7 +3,7 @@
 // the isolated evaluator, and tells the window frame its title, save state
 // and box configuration. The rules live in rules.ts and calculations.ts.
 
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { DiagnosticLog } from "../config/configStore.ts";
 import type { SelectOption } from "../config/types.ts";
 import { windowTitle } from "../decode/recordTitle.ts";
@@ -49,6 +49,11 @@ export interface DocumentViewProps {
   /** Snapshots only: field path to status, and tab value to status. */
   differences?: DifferenceMap | null | undefined;
   tabSummaries?: DifferenceMap | null | undefined;
+  /**
+   * Snapshots only: drawn under the field or list section with this key
+   * (the controls that restore it into the live record).
+   */
+  sectionExtra?: ((key: string) => ReactNode) | undefined;
   controller?: WindowController | undefined;
   /** The frame's raw switch: the record as JSON. */
   raw?: boolean | undefined;
@@ -167,6 +172,8 @@ export function DocumentView(props: DocumentViewProps) {
               takeTheirs={takeTheirs}
             />
           ));
+  const sectionExtraOf = (key: string) =>
+    key === "" || !props.sectionExtra ? null : props.sectionExtra(key);
   const elsewhere = conflicts.filter(
     (conflict: WorkspaceConflict) =>
       !shownKeys.some((key) => conflictConcerns(conflict.field, key)),
@@ -247,6 +254,9 @@ export function DocumentView(props: DocumentViewProps) {
                 style={{ gridColumn: `span ${slotSpan(section, columns)}` }}
               >
                 {content}
+                {type === "section_tabs" || type === "section_break"
+                  ? null
+                  : sectionExtraOf(sectionKey(section))}
                 {type === "section_tabs" ? null : notesOf(sectionKey(section))}
               </div>
             );
