@@ -8,7 +8,10 @@
 // through the window controller.
 
 import {
+  useCallback,
   useEffect,
+  useMemo,
+  useState,
   type HTMLAttributes,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
@@ -24,7 +27,11 @@ import {
   type FloatWindow,
   type WorkspaceRegistry,
   windowTitle,
+  type ActionHandler,
+  type WindowController,
 } from "../../records/index.ts";
+import { useDropTargets } from "../drag/DragContext.tsx";
+import { HeaderMenu } from "./HeaderMenu.tsx";
 import { clipButtons, type Rect } from "./geometry.ts";
 import { SaveButton } from "./SaveButton.tsx";
 import { useWindowFrame } from "./useWindowFrame.ts";
@@ -78,6 +85,30 @@ export function WindowFrame({
   const capacity = useWorkSpaceState((state) => state.dockCapacity);
   const record = "entity" in content ? content : null;
 
+  // The header menu's actions and the window's entry among the drop targets.
+  const [onAction, setOnAction] = useState<ActionHandler | null>(null);
+  const targets = useDropTargets();
+  const windowId = placement.at === "dock" ? `dock-${placement.side}` : placement.win.id;
+  const controller = useMemo<WindowController>(
+    () => ({
+      ...frame.controller,
+      setActionHandler: (handler) => {
+        setOnAction(() => handler);
+      },
+      setWinMeta: (documentId, entity) => targets?.setWinMeta(windowId, documentId, entity),
+      clearWinMeta: () => targets?.clearWinMeta(windowId),
+    }),
+    [frame.controller, targets, windowId],
+  );
+  const paneOfBody = useCallback(
+    (body: HTMLDivElement | null) => {
+      const pane = body?.parentElement;
+      if (pane) targets?.register(windowId, pane);
+      else targets?.unregister(windowId);
+    },
+    [targets, windowId],
+  );
+
   // A floating window's record title reaches its minimised button and the saved window list.
   const { updateFloatTitle } = actions;
   const floating = placement.at === "float" ? placement.win : null;
@@ -96,6 +127,13 @@ export function WindowFrame({
     <div {...shape.root}>
       <div {...shape.header}>
         {shape.title}
+        <HeaderMenu
+          entries={frame.box.headerMenu}
+          inactive={frame.save.inactive}
+          documentId={frame.box.documentId}
+          onAction={(action) => onAction?.(action)}
+          openReport={actions.openReport}
+        />
         <SaveButton
           save={frame.save}
           box={frame.box}
@@ -106,13 +144,13 @@ export function WindowFrame({
         />
         {shape.buttons}
       </div>
-      <div className={shape.body}>
+      <div className={shape.body} ref={paneOfBody}>
         {record ? (
           <WindowDocument
             entity={record.entity}
             documentId={record.documentId}
             readOnly={readOnly}
-            controller={frame.controller}
+            controller={controller}
           />
         ) : (
           "placeholder" in content && content.placeholder
