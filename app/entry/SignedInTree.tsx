@@ -2,14 +2,17 @@
 // first built, and the shell. Loaded apart from the sign-in screen, so the
 // first screen carries only what signing in needs.
 
-import { useCallback, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { LastNotesProvider } from "../../collab/index.ts";
 import { useSignIn } from "../../client/auth/SignInProvider.tsx";
+import { LotDragProvider, useDropTargets } from "../../collab/drag/DragContext.tsx";
+import { createDropTargetRegistry } from "../../collab/drag/dropTargets.ts";
 import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
 import { browserSessionSources } from "../browserSources.ts";
 import { createSession } from "../session.ts";
 import { SessionProvider } from "../SessionProvider.tsx";
 import { Shell } from "../shell/Shell.tsx";
+import { createSessionDrag } from "./sessionDrag.ts";
 
 /**
  * The app mode of the signed-in client: read from storage when the signed-in
@@ -33,11 +36,24 @@ export function SignedInTree({ storage }: { storage: ClientStorage }) {
   const [session] = useState(() =>
     createSession({ ...browserSessionSources, storage, registerLogout }),
   );
+  // The page's drop targets; a tree without the page's (a test) gets its own.
+  const pageTargets = useDropTargets();
+  const [lotDrag] = useState(() =>
+    createSessionDrag(session, pageTargets ?? createDropTargetRegistry()),
+  );
+  useEffect(
+    () => () => {
+      lotDrag.cancel();
+    },
+    [lotDrag],
+  );
   const [appMode, setAppMode] = useAppMode(storage);
   return (
     <SessionProvider session={session}>
       <LastNotesProvider store={session.lastNotes}>
-        <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+        <LotDragProvider controller={lotDrag}>
+          <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+        </LotDragProvider>
       </LastNotesProvider>
     </SessionProvider>
   );

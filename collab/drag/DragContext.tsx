@@ -1,11 +1,13 @@
 // The page's drop-target registry and the session's card drag, as React
 // sees them. The registry lives for the whole page (files dragged in from
 // the desktop are tracked from the sign-in screen on); the card drag lives
-// with the signed-in session.
+// with the signed-in session. Whoever runs the page or the session makes
+// the instances; the providers only inject them.
 
-import { createContext, useContext, type ReactNode } from "react";
+import { createContext, useContext, useMemo, useSyncExternalStore, type ReactNode } from "react";
 import type { DropTargetRegistry } from "./dropTargets.ts";
-import type { LotDragStart } from "./lotDrag.ts";
+import type { LotDragController, LotDragStart } from "./lotDrag.ts";
+import "./drag.css";
 
 const DropTargetsContext = createContext<DropTargetRegistry | null>(null);
 
@@ -31,11 +33,28 @@ export interface LotDrag {
 
 const LotDragContext = createContext<LotDrag | null>(null);
 
-// A stand-in until the drag is wired: it starts nothing.
-const IDLE: LotDrag = { startDrag: () => undefined, isDragging: false };
+// Without a controller (a view tested alone) a drag starts nothing.
+const IDLE_CONTROLLER: Pick<LotDragController, "startDrag" | "isDragging" | "subscribe"> = {
+  startDrag: () => undefined,
+  isDragging: () => false,
+  subscribe: () => () => undefined,
+};
 
-export function LotDragProvider({ children }: { children: ReactNode }) {
-  return <LotDragContext.Provider value={IDLE}>{children}</LotDragContext.Provider>;
+/** Gives the views below the session's card drag (`createLotDrag` over the page). */
+export function LotDragProvider({
+  controller,
+  children,
+}: {
+  controller?: LotDragController | undefined;
+  children: ReactNode;
+}) {
+  const drag = controller ?? IDLE_CONTROLLER;
+  const isDragging = useSyncExternalStore(drag.subscribe, drag.isDragging);
+  const value = useMemo(
+    () => ({ startDrag: drag.startDrag, isDragging }),
+    [drag.startDrag, isDragging],
+  );
+  return <LotDragContext.Provider value={value}>{children}</LotDragContext.Provider>;
 }
 
 export function useLotDrag(): LotDrag {

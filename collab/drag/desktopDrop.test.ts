@@ -82,6 +82,39 @@ describe("installDesktopDrops", () => {
     expect(marked()).toEqual([]);
   });
 
+  it("keeps the mark while the web view enters each element before it leaves the last", () => {
+    const { win, marked } = setup();
+    const at = (type: string) => dragEvent(type, { ...withFiles(10, 10), relatedTarget: null });
+    for (const type of ["dragenter", "dragover", "dragenter", "dragleave", "dragover"]) {
+      win.dispatchEvent(at(type));
+    }
+    expect(marked()).toEqual(["lower"]);
+    win.dispatchEvent(at("dragleave"));
+    expect(marked()).toEqual([]);
+  });
+
+  it("takes a URI list from outside the page as files, but not one dragged within it", () => {
+    const { win, marked } = setup();
+    const uris = {
+      clientX: 10,
+      clientY: 10,
+      dataTransfer: { types: ["text/uri-list"], files: [] },
+    };
+    const outside = dragEvent("dragover", uris);
+    win.dispatchEvent(outside);
+    expect(outside.defaultPrevented).toBe(true);
+    expect(marked()).toEqual(["lower"]);
+    win.dispatchEvent(dragEvent("drop", uris));
+    win.dispatchEvent(dragEvent("dragstart", {}));
+    const inside = dragEvent("dragover", uris);
+    win.dispatchEvent(inside);
+    expect(inside.defaultPrevented).toBe(false);
+    expect(marked()).toEqual([]);
+    win.dispatchEvent(dragEvent("dragend", {}));
+    win.dispatchEvent(dragEvent("dragover", uris));
+    expect(marked()).toEqual(["lower"]);
+  });
+
   it("leaves drags without files to the page", () => {
     const { win, marked, onLower } = setup();
     const text = { clientX: 10, clientY: 10, dataTransfer: { types: ["text/plain"], files: [] } };

@@ -103,8 +103,15 @@ export interface DropWindow {
   removeEventListener: (type: string, listener: (event: Event) => void) => void;
 }
 
-function carriesFiles(event: PageDragEvent): boolean {
-  return Array.from(event.dataTransfer?.types ?? []).includes("Files");
+/**
+ * Whether a drag carries files. The web view of this platform names a drag
+ * of desktop files by its URI list only (no "Files"), so a URI list counts
+ * too, unless the drag started in the page (a link or an image dragged
+ * within it).
+ */
+function carriesFiles(event: PageDragEvent, pageDrag: boolean): boolean {
+  const types = Array.from(event.dataTransfer?.types ?? []);
+  return types.includes("Files") || (!pageDrag && types.includes("text/uri-list"));
 }
 
 function pathsOf(detail: unknown): DropPathsDetail | null {
@@ -127,27 +134,50 @@ export function installDesktopDrops(
   targets: Pick<DropTargetRegistry, "hitTest">,
 ): () => void {
   const tracking = createDesktopDropTracking(targets);
+  // A drag that started in the page (between dragstart and dragend) brings no desktop files.
+  let pageDrag = false;
+  // Elements entered and not yet left: a web view that names no related
+  // target enters the next element before it leaves the last, so the count
+  // only drops to nothing when the drag leaves the page.
+  let entered = 0;
   const listeners: Record<string, (event: Event) => void> = {
+    dragstart() {
+      pageDrag = true;
+    },
+    dragend() {
+      pageDrag = false;
+    },
+    dragenter(event) {
+      const drag = event as unknown as PageDragEvent;
+      if (!carriesFiles(drag, pageDrag)) return;
+      // Accepted on entering too, or the web view may refuse the drop without asking again.
+      drag.preventDefault();
+      entered += 1;
+    },
     dragover(event) {
       const drag = event as unknown as PageDragEvent;
-      if (!carriesFiles(drag)) return;
+      if (!carriesFiles(drag, pageDrag)) return;
       drag.preventDefault();
       tracking.dragOver(drag.clientX, drag.clientY);
     },
     dragleave(event) {
       const drag = event as unknown as PageDragEvent;
+      if (!carriesFiles(drag, pageDrag)) return;
+      entered = Math.max(0, entered - 1);
       // Leaving one element for another names the other; leaving the page names none.
-      if (carriesFiles(drag) && (drag.relatedTarget ?? null) === null) tracking.dragLeave();
+      if (entered === 0 && (drag.relatedTarget ?? null) === null) tracking.dragLeave();
     },
     drop(event) {
       const drag = event as unknown as PageDragEvent;
-      if (!carriesFiles(drag)) return;
+      if (!carriesFiles(drag, pageDrag)) return;
+      entered = 0;
       drag.preventDefault();
       tracking.drop(drag.clientX, drag.clientY, Array.from(drag.dataTransfer?.files ?? []));
     },
     [DROP_PATHS_EVENT](event) {
       // The drag is over whatever the detail holds: a malformed one only removes the mark.
       const detail = pathsOf((event as CustomEvent<unknown>).detail);
+      entered = 0;
       if (detail === null) tracking.dragLeave();
       else tracking.drop(detail.x, detail.y, detail.paths.map(desktopFileOf));
     },

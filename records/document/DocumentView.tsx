@@ -11,6 +11,9 @@ import { readWorkspaceSchema, type WorkspaceSchema } from "../decode/schema.ts";
 import { conflictConcerns } from "../workspace/merge.ts";
 import type { DocRecord } from "../workspace/types.ts";
 import { useWorkspace } from "../workspace/useWorkspace.ts";
+import { actionFlightOf, createActionRoutine } from "../workspace/actions.ts";
+import { useWorkspaceRegistry } from "../workspace/WorkspaceRegistryProvider.tsx";
+import { useOpenBox } from "../placement/WorkSpaceProvider.tsx";
 import type { GivenRecord, WorkspaceConflict } from "../workspace/workspace.ts";
 import { FieldEditor } from "../fields/FieldEditor.tsx";
 import { defaultFieldServices, FieldServicesContext } from "../fields/services.tsx";
@@ -97,6 +100,13 @@ export function DocumentView(props: DocumentViewProps) {
     readOnly,
     saving,
     hasUnsavedChanges,
+  });
+  useActionHandler(controller, {
+    documentId,
+    readOnly,
+    updateField,
+    postFetch: props.postFetch,
+    log,
   });
 
   // Calculations: compiled when the schema changes, run on every change of the record.
@@ -323,4 +333,43 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
     if (!loaded) return;
     controller?.setSaveCtx({ hasUnsavedChanges, saving, inactive, temp });
   }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp]);
+}
+
+/**
+ * Hands the frame the routine of the header menu's actions on this record;
+ * a window that closes or turns to another record drops its routine.
+ */
+function useActionHandler(
+  controller: WindowController | undefined,
+  inputs: {
+    documentId: string | null;
+    readOnly: boolean;
+    /** Changes when the record's workspace is ready. */
+    updateField: unknown;
+    postFetch: DocumentViewProps["postFetch"];
+    log: DiagnosticLog;
+  },
+) {
+  const { documentId, readOnly, updateField, postFetch, log } = inputs;
+  const registry = useWorkspaceRegistry();
+  const openBox = useOpenBox();
+  useEffect(() => {
+    const id = documentId === null || documentId === "" ? null : documentId;
+    const workspace = id === null || readOnly ? undefined : registry.workspaceOf(id);
+    const setHandler = controller?.setActionHandler;
+    if (!setHandler || !workspace || !openBox) return;
+    const routine = createActionRoutine({
+      getData: () => workspace.handle.getData(),
+      updateField: workspace.updateField,
+      postFetch,
+      openBox,
+      log,
+      flight: actionFlightOf(workspace),
+    });
+    setHandler(routine.run);
+    return () => {
+      routine.dispose();
+      setHandler(null);
+    };
+  }, [controller, registry, documentId, readOnly, updateField, postFetch, openBox, log]);
 }

@@ -48,6 +48,11 @@ export function useWorkSpaceActions(): PlacementActions {
   return actions;
 }
 
+/** The window's openBox, or null outside the provider (a document view tested alone). */
+export function useOpenBox(): OpenBox | null {
+  return useContext(ActionsContext)?.openBox ?? null;
+}
+
 /**
  * The placement state, or the part of it that `select` picks. `select` must
  * return a part of the state (not a new object), so that views re-render

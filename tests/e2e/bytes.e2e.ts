@@ -47,11 +47,10 @@ describe("file bytes through the web process extension", () => {
   });
 
   it("reads 200 dropped files at once, each whole and its own", async () => {
-    // Dropping the files lets the page read them.
+    // Dropping the files lets the page read them: the page learns their paths.
     await app.driver.executeScript(`
       window.__dropped = false;
-      document.addEventListener("dragover", (e) => e.preventDefault());
-      document.addEventListener("drop", (e) => { e.preventDefault(); window.__dropped = true; });`);
+      window.addEventListener("vantle:drop-paths", () => { window.__dropped = true; });`);
     source = await dragFilesOntoApp(display, files.map((f) => f.path));
     await waitFor(async () => (await app.driver.executeScript("return window.__dropped")) === true, 8000);
 

@@ -125,18 +125,14 @@
 
   // Files dropped from the desktop. The web view's own drop event carries no
   // files on this platform, so the host passes the paths of the drag as it
-  // enters, and the empty drop is replaced by one whose dataTransfer holds
-  // File objects with the files' bytes.
+  // enters, and the empty drop becomes the window event `vantle:drop-paths`
+  // with the paths and the pointer position. Nothing is read here: the page
+  // decides where the drop landed, and only a window that takes files reads
+  // them, from disk, as it uploads them.
   var droppedPaths = [];
   function setDroppedPaths(paths) { droppedPaths = Array.isArray(paths) ? paths.slice() : []; }
 
-  function baseName(path) {
-    var i = path.lastIndexOf("/");
-    return i < 0 ? path : path.slice(i + 1);
-  }
-
   window.addEventListener("drop", function (event) {
-    if (event.__vantleFilled) return;
     var dt = event.dataTransfer;
     if (!dt || dt.files.length > 0 || droppedPaths.length === 0) return;
     // Only a drag from outside carries a URI list; anything else leaves old paths unused.
@@ -146,26 +142,9 @@
     if (!fromDesktop) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    var target = event.target;
-    var init = {
-      bubbles: true, cancelable: true, composed: true,
-      clientX: event.clientX, clientY: event.clientY, screenX: event.screenX, screenY: event.screenY,
-      ctrlKey: event.ctrlKey, shiftKey: event.shiftKey, altKey: event.altKey, metaKey: event.metaKey,
-    };
-    Promise.all(paths.map(function (path) {
-      return invoke("read_file_bytes", { path: path }).then(function (bytes) {
-        return new File([bytes], baseName(path));
-      });
-    })).then(function (files) {
-      var filled = new DataTransfer();
-      files.forEach(function (file) { filled.items.add(file); });
-      init.dataTransfer = filled;
-      var replacement = new DragEvent("drop", init);
-      replacement.__vantleFilled = true;
-      target.dispatchEvent(replacement);
-    }, function (error) {
-      console.error("dropped files could not be read:", error);
-    });
+    window.dispatchEvent(new CustomEvent("vantle:drop-paths", {
+      detail: { paths: paths, x: event.clientX, y: event.clientY },
+    }));
   }, true);
 
   Object.defineProperty(window, "__VANTLE__", {
