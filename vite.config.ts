@@ -60,6 +60,11 @@ export default defineConfig({
     emptyOutDir: true,
     // Fonts and logos stay separate files: the host serves each from its table.
     assetsInlineLimit: 0,
+    // Only the sign-in screen's chunk is on the first screen, and it has a
+    // budget check of its own (scripts/first-screen-budget.mjs). The signed-in
+    // tree and the diagram (the graph layout library) load after it, so the
+    // size warning is raised for them only well above their size today.
+    chunkSizeWarningLimit: 1024,
     rolldownOptions: {
       output: {
         assetFileNames(info) {
