@@ -8,6 +8,8 @@
 import { act, useEffect, type ReactNode } from "react";
 import { type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createShellBridge } from "../../client/shell-bridge/index.ts";
+import { ShellBridgeProvider } from "../../client/shell-bridge/ShellBridgeProvider.tsx";
 import { createClientStorage, memoryStore } from "../../client/storage/index.ts";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
 import {
@@ -164,12 +166,14 @@ async function setup(
   const placement = createPlacementStore({ storage });
   placement.actions.setDockCapacity(options.capacity ?? 2);
   const tree = (
-    <WorkSpaceProvider store={placement} registry={createWorkspaceRegistry()}>
-      <ConfigProvider store={config}>
-        <Docks />
-        <WindowLayer />
-      </ConfigProvider>
-    </WorkSpaceProvider>
+    <ShellBridgeProvider bridge={createShellBridge()}>
+      <WorkSpaceProvider store={placement} registry={createWorkspaceRegistry()}>
+        <ConfigProvider store={config}>
+          <Docks />
+          <WindowLayer />
+        </ConfigProvider>
+      </WorkSpaceProvider>
+    </ShellBridgeProvider>
   );
   await act(async () => {
     root.render(
