@@ -1,9 +1,9 @@
 // The drag handle of a card: a press starts a card drag between documents.
-// Only this component reads the session's drag, so views without a drag
-// handle (a read-only snapshot, a list of temp rows) need no drag provider.
+// Only this component reads the session's drag (from the provider the
+// signed-in session mounts); without one, the handle starts nothing.
 
 import { useEffect, useState } from "react";
-import { useLotDrag, type LotDragStart } from "../../collab/index.ts";
+import { useLotDrag, type LotDrag, type LotDragStart } from "../../collab/index.ts";
 
 export interface DragHandleProps {
   /** What the drag carries, read at the press. */
@@ -12,8 +12,22 @@ export interface DragHandleProps {
   onDragging?: ((dragging: boolean) => void) | undefined;
 }
 
+const NO_DRAG: LotDrag = { startDrag: () => undefined, isDragging: false };
+
+/**
+ * The session's drag, or one that starts nothing where no provider is
+ * mounted: a missing provider must not take the whole document down.
+ */
+function useSessionDrag(): LotDrag {
+  try {
+    return useLotDrag();
+  } catch {
+    return NO_DRAG;
+  }
+}
+
 export function DragHandle({ start, onDragging }: DragHandleProps) {
-  const drag = useLotDrag();
+  const drag = useSessionDrag();
   const { isDragging } = drag;
   const [started, setStarted] = useState(false);
   // The drag this handle started ends when the session's drag ends.

@@ -16,6 +16,8 @@ export interface ListSectionViewProps {
   readOnly: boolean;
   differences?: DifferenceMap | null | undefined;
   entity: string;
+  /** Off only to measure what memoised cards save. */
+  memoRows?: boolean | undefined;
 }
 
 /** The section types drawn here. */
