@@ -289,3 +289,60 @@ describe("a single card", () => {
     expect(Boolean($(".lc__handle"))).toBe(handle);
   });
 });
+
+describe("the item selector", () => {
+  const SELECT: Section = {
+    section_type: "tab_fragment",
+    section_list_key: "lines",
+    section_item_select: { item_select_entity: "item", new_item_defaults: { item_unit: "$unit" } },
+  };
+
+  it("starts one new record however often 'new' is pressed while it runs", async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    services.request = vi.fn(() => new Promise((resolve) => (answer = resolve)));
+    show(SELECT, { _id: "doc", unit: "box", lines: [] });
+    const button = $(".lc-select__new");
+    click(button);
+    click(button);
+    expect(button?.textContent).toBe("…");
+    expect(services.request).toHaveBeenCalledTimes(1);
+    await act(async () => {
+      answer({ document_id: "item-9" });
+      await Promise.resolve();
+    });
+    expect(services.openBox).toHaveBeenCalledWith("item", "item-9", {
+      extra: { item_unit: "box" },
+    });
+    expect(button?.textContent).toBe("new");
+  });
+
+  it("logs a failed new record and changes nothing else", async () => {
+    services.request = vi.fn(() => Promise.reject(new Error("refused")));
+    show(SELECT, { _id: "doc", lines: [] });
+    await act(async () => {
+      $(".lc-select__new")?.click();
+      await Promise.resolve();
+    });
+    expect(services.log).toHaveBeenCalledWith("ItemSelector new error:", expect.any(Error));
+    expect(services.openBox).not.toHaveBeenCalled();
+    expect(changes).toEqual([]);
+  });
+
+  it("is idle until an entity is chosen from several", () => {
+    show(
+      {
+        ...SELECT,
+        section_item_select: {
+          item_select_entities: [
+            { value: "company", label: "Company" },
+            { value: "contact", label: "Contact" },
+          ],
+        },
+      },
+      { _id: "doc", lines: [] },
+    );
+    expect($("select.lc-select__entity option")?.textContent).toBe("select item");
+    expect($(".lc-select__search")?.classList.contains("lc-select__search--idle")).toBe(true);
+    expect(($(".lc-select__new") as HTMLButtonElement | null)?.disabled).toBe(true);
+  });
+});
