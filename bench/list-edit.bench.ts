@@ -43,10 +43,11 @@ it("typing into one card of 1,000 order lines: memoised cards against cards draw
     const renders: Record<Mode, number[]> = { memo: [], peer: [] };
     const firstPaint: Record<Mode, number[]> = { memo: [], peer: [] };
     const commits: Record<Mode, number[]> = { memo: [], peer: [] };
+    const firstCommit: Record<Mode, number[]> = { memo: [], peer: [] };
     let cards = 0;
     for (let run = 0; run <= RUNS; run++) {
       for (const mode of run % 2 ? modes : [...modes].reverse()) {
-        const opened = await driver.executeAsyncScript<number | string>(
+        const opened = await driver.executeAsyncScript<{ commit: number; paint: number } | string>(
           `const [memo, done] = arguments;
            window.__listEditBench.open(memo).then(done, (e) => done(String(e)));`,
           mode === "memo",
@@ -74,7 +75,8 @@ it("typing into one card of 1,000 order lines: memoised cards against cards draw
         );
         cards = result.cards;
         if (run === 0) continue; // the first round warms both
-        firstPaint[mode].push(opened);
+        firstPaint[mode].push(opened.paint);
+        firstCommit[mode].push(opened.commit);
         samples[mode].push(...result.samples);
         renders[mode].push(...result.renders);
         commits[mode].push(...result.commits);
@@ -100,6 +102,12 @@ it("typing into one card of 1,000 order lines: memoised cards against cards draw
         ["key to paint, p50", `${p50.memo.toFixed(2)} ms`, `${p50.peer.toFixed(2)} ms`, (p50.memo / p50.peer).toFixed(2) + "x"],
         ["key to paint, p95", `${p95.memo.toFixed(2)} ms`, `${p95.peer.toFixed(2)} ms`, verdict(p95.memo / p95.peer, 0.2)],
         ["p95 within a frame", `goal < ${FRAME_MS} ms: ${p95.memo < FRAME_MS ? "met" : "NOT met"}`, "", ""],
+        [
+          "first commit of the list (React), median",
+          `${median(firstCommit.memo).toFixed(1)} ms`,
+          `${median(firstCommit.peer).toFixed(1)} ms`,
+          "",
+        ],
         [
           "first paint of the list, median",
           `${median(firstPaint.memo).toFixed(1)} ms`,

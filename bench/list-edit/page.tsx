@@ -8,6 +8,7 @@
 // drawn for it are counted.
 
 import { useLayoutEffect, useState } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { ListSectionView } from "../../records/lists/ListSectionView.tsx";
 import { cardRenderCount } from "../../records/lists/renderCount.ts";
@@ -122,8 +123,8 @@ function afterPaint(): Promise<number> {
 declare global {
   interface Window {
     __listEditBench?: {
-      /** Draws a fresh order of 1,000 lines; resolves to the time until its first frame was painted. */
-      open: (memo: boolean) => Promise<number>;
+      /** Draws a fresh order of 1,000 lines; resolves to the times until React committed it and until its first frame was painted. */
+      open: (memo: boolean) => Promise<{ commit: number; paint: number }>;
       results: () => { samples: number[]; renders: number[]; commits: number[]; cards: number };
       painted: (count: number) => Promise<void>;
       close: () => void;
@@ -140,9 +141,12 @@ window.__listEditBench = {
     commits = [];
     keyAt = null;
     const start = performance.now();
-    root.render(<Order memo={memo} />);
+    flushSync(() => {
+      root.render(<Order memo={memo} />);
+    });
+    const committed = performance.now();
     const painted = await afterPaint();
-    return painted - start;
+    return { paint: painted - start, commit: committed - start };
   },
   results: () => ({ samples, renders, commits, cards: host.querySelectorAll(".lc").length }),
   painted(count) {
