@@ -346,3 +346,47 @@ describe("the item selector", () => {
     expect(($(".lc-select__new") as HTMLButtonElement | null)?.disabled).toBe(true);
   });
 });
+
+describe("a table of list rows", () => {
+  it("opens a row's record and marks the rows whose record is open", () => {
+    services.openIds = new Set(["c-2"]);
+    services.entityName = (entity) => (entity === "company" ? "Company" : undefined);
+    show(
+      {
+        section_type: "tab_fragment",
+        section_list_key: "related",
+        section_table_schema: {
+          section_table_columns: [
+            { section_key: "related_entity", section_type: "entity_map" },
+            { section_key: "related_title" },
+          ],
+          section_table_open: {
+            table_open_entity: "$related_entity",
+            table_open_key: "$related_id",
+          },
+          table_is_opened_id: "$related_id",
+        },
+      },
+      {
+        _id: "doc",
+        related: [
+          { _id: "1", related_id: "c-1", related_entity: "company", related_title: "Acme" },
+          { _id: "2", related_id: "c-2", related_entity: "company", related_title: "Birch" },
+        ],
+      },
+    );
+    const rows = $$(".lc-table tr");
+    expect(rows.map((row) => row.querySelector("td")?.className)).toEqual([
+      "td-btn td-indicator",
+      "td-btn td-indicator td-indicator--open",
+    ]);
+    expect(
+      rows.map((row) => [...row.querySelectorAll("td")].slice(1).map((cell) => cell.textContent)),
+    ).toEqual([
+      ["Company", "Acme"],
+      ["Company", "Birch"],
+    ]);
+    click(rows[1]?.querySelector("button"));
+    expect(services.openBox).toHaveBeenCalledWith("company", "c-2");
+  });
+});

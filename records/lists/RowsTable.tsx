@@ -63,10 +63,18 @@ export function RowsTable({ table, rows, listKey, statuses, onRemove }: RowsTabl
             table.table_is_opened_id === undefined
               ? undefined
               : idOf(resolveValueTemplate(table.table_is_opened_id, row));
+          // The first cell (the open button, else the first column) shows whether that document is open.
+          const indicator =
+            openedId === undefined
+              ? []
+              : [
+                  "td-indicator",
+                  openedId !== null && openIds.has(openedId) ? "td-indicator--open" : "",
+                ].filter(Boolean);
           return (
             <tr key={key} className={own ?? undefined} data-row-key={key}>
               {entity !== null && id !== null && (
-                <td className="td-btn">
+                <td className={["td-btn", ...indicator].join(" ")}>
                   <button
                     type="button"
                     aria-label="open"
@@ -82,14 +90,8 @@ export function RowsTable({ table, rows, listKey, statuses, onRemove }: RowsTabl
                 const spec = isRecord(column) ? column : {};
                 const field = typeof spec.section_key === "string" ? spec.section_key : "";
                 const cell = tableCell(column, row, context);
-                const indicator =
-                  place === 0 && openedId !== undefined
-                    ? [
-                        "td-indicator",
-                        openedId !== null && openIds.has(openedId) ? "td-indicator--open" : "",
-                      ]
-                    : [];
-                const className = [...indicator, statusClass(fields[field]) ?? ""]
+                const first = place === 0 && !(entity !== null && id !== null);
+                const className = [...(first ? indicator : []), statusClass(fields[field]) ?? ""]
                   .filter(Boolean)
                   .join(" ");
                 return (
