@@ -77,8 +77,10 @@ export function SingleCard({
   const status = differences?.[key];
   const removable =
     !readOnly && section.section_readonly !== true && schema.card_hide_remove !== true;
+  const label = section.section_label;
   return (
     <div ref={setBox}>
+      {typeof label === "string" && label !== "" && <span className="os-label">{label}</span>}
       <CardFrame
         schema={schema}
         row={value}
