@@ -23,6 +23,8 @@ beforeEach(() => {
   };
 });
 
+const TITLES = { section_table_columns: [{ section_key: "document_title" }] };
+
 const SCHEMA = {
   sections: [
     { section_type: "text_fragment", section_key: "name", section_label: "Name", section_span: 2 },
@@ -36,8 +38,8 @@ const SCHEMA = {
       ],
       section_default_tab: "orders",
     },
-    { section_type: "tab_fragment", section_list_key: "orders" },
-    { section_type: "tab_fragment", section_list_key: "notes" },
+    { section_type: "tab_fragment", section_list_key: "orders", section_table_schema: TITLES },
+    { section_type: "tab_fragment", section_list_key: "notes", section_table_schema: TITLES },
     { section_type: "chart_fragment", section_key: "name" },
   ],
   calculations: [] as unknown[],
@@ -167,13 +169,13 @@ describe("DocumentView", () => {
   it("switches tabs as view state, which never counts as unsaved", async () => {
     const t = await render();
     expect(texts(".sw-tabs .is-active")).toEqual(["Orders"]);
-    expect(texts(".sw-list li")).toEqual(["Order 1"]);
+    expect(texts(".lc-table td")).toEqual(["Order 1"]);
     await act(async () => {
       [...container.querySelectorAll<HTMLElement>(".sw-tabs button")][1]?.click();
       await Promise.resolve();
     });
     expect(texts(".sw-tabs .is-active")).toEqual(["Notes"]);
-    expect(texts(".sw-list li")).toEqual(["Called them"]);
+    expect(texts(".lc-table td")).toEqual(["Called them"]);
     expect(t.lastSave()?.hasUnsavedChanges).toBe(false);
   });
 

@@ -17,6 +17,13 @@ import { useOpenBox } from "../placement/WorkSpaceProvider.tsx";
 import type { GivenRecord, WorkspaceConflict } from "../workspace/workspace.ts";
 import { FieldEditor } from "../fields/FieldEditor.tsx";
 import { defaultFieldServices, FieldServicesContext } from "../fields/services.tsx";
+import { ListSectionView } from "../lists/ListSectionView.tsx";
+import {
+  defaultListServices,
+  ListServicesContext,
+  type ListServices,
+  type WindowListServices,
+} from "../lists/services.tsx";
 import { ConflictNote } from "./ConflictNote.tsx";
 import {
   COMPILE_ERROR,
@@ -25,7 +32,6 @@ import {
   type CalculationRunner,
 } from "./calculations.ts";
 import { createWorkerEvaluator, type CalculationEvaluator } from "./evaluator.ts";
-import { ListSection } from "./ListSection.tsx";
 import {
   FIELD_SECTION_TYPES,
   isSectionShown,
@@ -65,6 +71,8 @@ export interface DocumentViewProps {
   /** Makes the calculation evaluator; a worker by default, null where none can run. */
   createEvaluator?: (() => CalculationEvaluator | null) | undefined;
   log?: DiagnosticLog | undefined;
+  /** What list sections reach outside the record: the window's openBox, the open documents, entity names. */
+  lists?: WindowListServices | undefined;
 }
 
 function defaultEvaluator(): CalculationEvaluator | null {
@@ -151,6 +159,20 @@ export function DocumentView(props: DocumentViewProps) {
   }, [data, raw, sourcesKey, setData]);
 
   const fieldServices = useMemo(() => ({ ...defaultFieldServices, log }), [log]);
+  const { openBox, openIds, entityName, timeZone } = props.lists ?? {};
+  const listServices = useMemo<ListServices>(
+    () => ({
+      ...defaultListServices,
+      request: props.postFetch,
+      log,
+      globalSelects,
+      ...(openBox ? { openBox } : {}),
+      ...(openIds ? { openIds } : {}),
+      ...(entityName ? { entityName } : {}),
+      ...(timeZone ? { timeZone } : {}),
+    }),
+    [props.postFetch, log, globalSelects, openBox, openIds, entityName, timeZone],
+  );
   const [body, setBody] = useState<HTMLDivElement | null>(null);
   const columns = useColumnCount(body);
 
@@ -191,88 +213,99 @@ export function DocumentView(props: DocumentViewProps) {
 
   return (
     <FieldServicesContext.Provider value={fieldServices}>
-      <div className="sw-body" ref={setBody} data-columns={columns}>
-        {elsewhere.length > 0 && (
-          <div className="sw-conflicts">
-            {elsewhere.map((conflict) => (
-              <ConflictNote
-                key={conflict.field}
-                conflict={conflict}
-                label={conflict.field}
-                keepMine={keepMine}
-                takeTheirs={takeTheirs}
-              />
-            ))}
-          </div>
-        )}
-        <div
-          className="sw-grid"
-          style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
-        >
-          {sections.map((given, index) => {
-            if (!isSectionShown(given, data, active)) return null;
-            const section = readOnly ? readOnlySection(given) : given;
-            const type = section.section_type ?? "";
-            const status = slotStatusClass(section, differences);
-            let content;
-            if (type === "section_tabs") {
-              if (given !== tabs) return null;
-              content = (
-                <div className="os-table-menu sw-tabs">
-                  {tab?.tabs.map((entry) => (
-                    <button
-                      key={String(entry.value)}
-                      type="button"
-                      className={[
-                        "os-table-menu__item",
-                        entry.value === active ? "is-active" : "",
-                        statusClass(tabSummaries?.[String(entry.value)]) ?? "",
-                      ]
-                        .filter(Boolean)
-                        .join(" ")}
-                      onClick={() => {
-                        updateField(tab.key, entry.value);
-                      }}
-                    >
-                      {entry.label}
-                    </button>
-                  ))}
+      <ListServicesContext.Provider value={listServices}>
+        <div className="sw-body" ref={setBody} data-columns={columns}>
+          {elsewhere.length > 0 && (
+            <div className="sw-conflicts">
+              {elsewhere.map((conflict) => (
+                <ConflictNote
+                  key={conflict.field}
+                  conflict={conflict}
+                  label={conflict.field}
+                  keepMine={keepMine}
+                  takeTheirs={takeTheirs}
+                />
+              ))}
+            </div>
+          )}
+          <div
+            className="sw-grid"
+            style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
+          >
+            {sections.map((given, index) => {
+              if (!isSectionShown(given, data, active)) return null;
+              const section = readOnly ? readOnlySection(given) : given;
+              const type = section.section_type ?? "";
+              const status = slotStatusClass(section, differences);
+              let content;
+              if (type === "section_tabs") {
+                if (given !== tabs) return null;
+                content = (
+                  <div className="os-table-menu sw-tabs">
+                    {tab?.tabs.map((entry) => (
+                      <button
+                        key={String(entry.value)}
+                        type="button"
+                        className={[
+                          "os-table-menu__item",
+                          entry.value === active ? "is-active" : "",
+                          statusClass(tabSummaries?.[String(entry.value)]) ?? "",
+                        ]
+                          .filter(Boolean)
+                          .join(" ")}
+                        onClick={() => {
+                          updateField(tab.key, entry.value);
+                        }}
+                      >
+                        {entry.label}
+                      </button>
+                    ))}
+                  </div>
+                );
+              } else if (type === "section_break") {
+                content = <hr className="sw-break" />;
+              } else if (FIELD_SECTION_TYPES.has(type)) {
+                const key = section.section_key ?? "";
+                content = (
+                  <FieldEditor
+                    section={section}
+                    value={key === "" ? undefined : valueAtPath(data, key)}
+                    onChange={updateField}
+                    record={data}
+                    readOnly={readOnly}
+                    globalSelects={globalSelects}
+                  />
+                );
+              } else {
+                content = (
+                  <ListSectionView
+                    section={section}
+                    record={data}
+                    onChange={updateField}
+                    readOnly={readOnly}
+                    differences={differences}
+                    entity={entity}
+                  />
+                );
+              }
+              return (
+                <div
+                  key={index}
+                  className={["sw-section-slot", status ?? ""].filter(Boolean).join(" ")}
+                  data-section-type={type}
+                  style={{ gridColumn: `span ${slotSpan(section, columns)}` }}
+                >
+                  {content}
+                  {type === "section_tabs" || type === "section_break"
+                    ? null
+                    : sectionExtraOf(sectionKey(section))}
+                  {type === "section_tabs" ? null : notesOf(sectionKey(section))}
                 </div>
               );
-            } else if (type === "section_break") {
-              content = <hr className="sw-break" />;
-            } else if (FIELD_SECTION_TYPES.has(type)) {
-              const key = section.section_key ?? "";
-              content = (
-                <FieldEditor
-                  section={section}
-                  value={key === "" ? undefined : valueAtPath(data, key)}
-                  onChange={updateField}
-                  record={data}
-                  readOnly={readOnly}
-                  globalSelects={globalSelects}
-                />
-              );
-            } else {
-              content = <ListSection section={section} record={data} />;
-            }
-            return (
-              <div
-                key={index}
-                className={["sw-section-slot", status ?? ""].filter(Boolean).join(" ")}
-                data-section-type={type}
-                style={{ gridColumn: `span ${slotSpan(section, columns)}` }}
-              >
-                {content}
-                {type === "section_tabs" || type === "section_break"
-                  ? null
-                  : sectionExtraOf(sectionKey(section))}
-                {type === "section_tabs" ? null : notesOf(sectionKey(section))}
-              </div>
-            );
-          })}
+            })}
+          </div>
         </div>
-      </div>
+      </ListServicesContext.Provider>
     </FieldServicesContext.Provider>
   );
 }

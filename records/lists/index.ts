@@ -1,6 +1,7 @@
 // What the list sections, cards and the drag of rows build on: templates,
 // money text and compute cells, and row identity with the edits of a list.
-// Views in this folder and the document actions import from here.
+// The document actions import from here; the views of this folder
+// (`ListSectionView` and what it draws) are imported by the document view.
 
 export {
   pieceText,
@@ -22,6 +23,7 @@ export {
   newTempId,
   prependTempRow,
   removeRow,
+  sameRowFields,
   rowFieldStatuses,
   rowKey,
   rowStatus,
@@ -35,3 +37,14 @@ export {
   type Row,
   type RowKey,
 } from "./rows.ts";
+export {
+  cellSpanClass,
+  durationText,
+  fixedCellText,
+  hasRunningEntry,
+  isRowDraggable,
+  readOnlyCellText,
+  tableCell,
+  type TableCell,
+} from "./cells.ts";
+export { createListEditor, dragStartOf, ghostLine, type ListEditor } from "./listEditor.ts";

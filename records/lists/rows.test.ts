@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  sameRowFields,
   appendRow,
   cardClasses,
   headerStatusClass,
@@ -216,5 +217,18 @@ describe("row statuses", () => {
     ["other", null],
   ])("a %s row heads with %s", (status, expected) => {
     expect(headerStatusClass(status)).toBe(expected);
+  });
+});
+
+describe("rows with the same fields", () => {
+  const nested = { city: "x" };
+  it.each([
+    [{ a: 1, n: nested }, { a: 1, n: nested }, true],
+    [{ a: 1, n: nested }, { a: 1, n: { city: "x" } }, false],
+    [{ a: 1 }, { a: 1, b: undefined }, false],
+    [{ a: 1 }, { a: 2 }, false],
+    [null, {}, false],
+  ])("%j and %j: %s", (a, b, same) => {
+    expect(sameRowFields(a, b)).toBe(same);
   });
 });

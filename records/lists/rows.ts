@@ -201,3 +201,16 @@ export function headerStatusClass(status: string | null | undefined): string | n
   if (status === "removed") return "lc__header--removed";
   return null;
 }
+
+/**
+ * Whether two rows hold the same fields with the same values, compared one
+ * level deep (nested objects and lists by identity). A calculation hands
+ * back copies of rows it did not change; this tells a card it need not draw.
+ */
+export function sameRowFields(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (!isRecord(a) || !isRecord(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => Object.prototype.hasOwnProperty.call(b, key) && a[key] === b[key]);
+}
