@@ -264,6 +264,51 @@ describe("api/reportSave", () => {
     expect(register.reportDoc.document_id).toBeNull();
   });
 
+  it("keeps a tick another user saved meanwhile that the body does not carry", async () => {
+    const { report, reportDoc: before } = await fetchReport("order_register");
+    const fields = tickFieldsIn(report.sections);
+    const [a, b] = [fields.at(-1)!, fields.at(-2)!];
+    await call("api/reportSave", { reportDoc: { ...before, [a]: true } }, otherToken);
+    const mine = await call("api/reportSave", { reportDoc: { ...before, [b]: true } });
+    expect(mine.body.reportDoc).toMatchObject({ [a]: true, [b]: true });
+  });
+
+  it("drops ticks the report no longer declares once its record changed", async () => {
+    const order = (await call("api/crudFetch", fetchBody("order", orderId))).body;
+    const { box_config: _layout, ...sendable } = order;
+    const staff = await call("api/getLookup", {
+      lookup: { lookup_section: "Team", lookup_entity: "staff" },
+    });
+    const member = staff.body.results.hits.find(
+      (s: any) => !(order.order_crew ?? []).some((c: any) => c.crew_staff_id === s._id),
+    );
+    const before = await fetchReport("order_sheet", orderId);
+    const stale = tickFieldsIn(before.report.sections)[0]!;
+    await call("api/reportSave", { reportDoc: { ...before.reportDoc, [stale]: true } });
+
+    const edited = await call("api/crudEdit", {
+      document: {
+        ...sendable,
+        order_crew: [
+          { crew_staff_id: member._id, crew_name: member.document_title, crew_role: "Technician" },
+        ],
+      },
+    });
+    expect(edited.status, JSON.stringify(edited.body)).toBe(200);
+    const after = await fetchReport("order_sheet", orderId);
+    const fresh = tickFieldsIn(after.report.sections);
+    expect(fresh).not.toContain(stale);
+    expect(after.reportDoc).not.toHaveProperty(stale);
+
+    // A copy taken before the change still saves; the stale tick goes.
+    const saved = await call("api/reportSave", {
+      reportDoc: { ...before.reportDoc, [stale]: true, [fresh[0]!]: true },
+    });
+    expect(saved.status, JSON.stringify(saved.body)).toBe(200);
+    expect(saved.body.reportDoc).not.toHaveProperty(stale);
+    expect(saved.body.reportDoc[fresh[0]!]).toBe(true);
+  });
+
   it("keeps every tick of the long register", async () => {
     const { report, reportDoc } = await fetchReport("order_register");
     const fields = tickFieldsIn(report.sections);

@@ -10,9 +10,13 @@ import type { ReportDefinition, ReportInput } from "../reports/definition";
 /** Fields of a report document that the server owns; every other field is a tick. */
 const OWN_FIELDS = new Set(["_id", "report_name", "document_id", "updated_at", "updated_by"]);
 
-function presentDoc(doc: ReportDoc): JsonObject {
+/** The copy as clients get it: the ticks the report declares today, and the server's fields. */
+function presentDoc(doc: ReportDoc, declared: readonly string[]): JsonObject {
+  const ticks = Object.fromEntries(
+    declared.filter((field) => Object.hasOwn(doc.ticks, field)).map((f) => [f, doc.ticks[f]!]),
+  );
   return {
-    ...doc.ticks,
+    ...ticks,
     _id: doc.id,
     report_name: doc.reportName,
     document_id: doc.documentId === "" ? null : doc.documentId,
@@ -85,15 +89,18 @@ const reportFetch: Route = {
         can_save: report.canSave,
         report_export_name: exportName(report, content.exportWords, services.now()),
       },
-      reportDoc: presentDoc(doc),
+      reportDoc: presentDoc(doc, content.tickFields),
     };
   },
 };
 
 /**
  * `api/reportSave` {reportDoc}: stores the ticks of the copy named by
- * `reportDoc._id` and answers the stored copy. The body's ticks replace the
- * stored ones; the server's own fields in it are ignored.
+ * `reportDoc._id` and answers the stored copy. The body's ticks are written
+ * over the stored ones, so a tick another user saved meanwhile and the body
+ * does not carry is kept. The server's own fields in the body are ignored,
+ * and so are ticks the report no longer declares (its records changed since
+ * they were saved): those are dropped from the stored copy.
  */
 const reportSave: Route = {
   access: "signedIn",
@@ -114,9 +121,13 @@ const reportSave: Route = {
     const content = await report.compose(reportInput(services, report, stored.documentId));
     const declared = new Set(content.tickFields);
     const ticks: Record<string, boolean> = {};
+    for (const field of declared) {
+      if (Object.hasOwn(stored.ticks, field)) ticks[field] = stored.ticks[field]!;
+    }
     for (const [field, value] of Object.entries(fields)) {
       if (OWN_FIELDS.has(field)) continue;
       if (!declared.has(field)) {
+        if (Object.hasOwn(stored.ticks, field)) continue;
         throw HttpError.badRequest(`Report ${report.name} has no tick field ${field}`);
       }
       if (typeof value !== "boolean") {
@@ -130,7 +141,7 @@ const reportSave: Route = {
       { id: session.user.id, name: session.user.name },
       services.now().toISOString(),
     );
-    return { reportDoc: presentDoc(services.reportDocs.get(id)!) };
+    return { reportDoc: presentDoc(services.reportDocs.get(id)!, content.tickFields) };
   },
 };
 
