@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { tickFieldsIn } from "../reports/definition";
 import { REGISTER_ORDERS } from "../reports/orderRegister";
+import { day } from "../reports/source";
 import { startTestServer, type TestServer } from "../testing/harness";
 
 let server: TestServer;
@@ -57,7 +58,7 @@ const tablesOf = (report: any): any[] =>
   report.sections.flatMap((s: any) => (s.type === "table" ? [s] : (s.tables ?? [])));
 const formTablesOf = (report: any): any[] =>
   report.sections.filter((s: any) => s.type === "shop_table");
-const today = () => new Date().toISOString().slice(0, 10);
+const today = () => day(new Date());
 
 describe("report menus", () => {
   it.each([

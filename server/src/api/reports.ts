@@ -6,6 +6,7 @@ import type { Route, Services } from "../http/routes";
 import { newId } from "../records/save";
 import { REPORTS } from "../reports/catalogue";
 import type { ReportDefinition, ReportInput } from "../reports/definition";
+import { day } from "../reports/source";
 
 /** Fields of a report document that the server owns; every other field is a tick. */
 const OWN_FIELDS = new Set(["_id", "report_name", "document_id", "updated_at", "updated_by"]);
@@ -56,9 +57,9 @@ function reportInput(
   return { records: services.records, document: found.record };
 }
 
-/** "Sales summary 2026-12-16"; a document report adds its record's number. */
+/** "Sales summary 2026-12-16" (the organisation's day); a document report adds its record's number. */
 function exportName(report: ReportDefinition, words: string | undefined, now: Date): string {
-  return [report.title, words, now.toISOString().slice(0, 10)]
+  return [report.title, words, day(now)]
     .filter((part) => part !== undefined && part !== "")
     .join(" ");
 }

@@ -84,6 +84,12 @@ function compose(orders: StoredRecord[], companyNames: Map<string, string>): Sec
             tickCell(deliveredField(order), { height: 28 }),
           ],
         },
+        {
+          cells: [
+            { text: "Remarks", header: true, italic: true },
+            { text: "", colspan: 3, height: 28 },
+          ],
+        },
       ],
     });
   });

@@ -46,14 +46,25 @@ export function money(value: number): string {
   return `$${value.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 }
 
-/** "2026-03-05" of an ISO time, in UTC. */
-export function day(iso: unknown): string {
-  return typeof iso === "string" ? iso.slice(0, 10) : "";
+// The organisation's zone (the clients' DEFAULT_TZ); not imported from the
+// lookup configuration, which imports the report catalogue.
+const DAY_IN_ZONE = new Intl.DateTimeFormat("en-CA", {
+  timeZone: "America/Chicago",
+  year: "numeric",
+  month: "2-digit",
+  day: "2-digit",
+});
+
+/** "2026-03-05": the organisation's day of a time (an ISO text or a Date); "" for none. */
+export function day(time: unknown): string {
+  const ms =
+    time instanceof Date ? time.getTime() : typeof time === "string" ? Date.parse(time) : NaN;
+  return Number.isNaN(ms) ? "" : DAY_IN_ZONE.format(ms);
 }
 
-/** "2026-03" of an ISO time. */
-export function month(iso: unknown): string {
-  return typeof iso === "string" ? iso.slice(0, 7) : "";
+/** "2026-03": the organisation's month of a time. */
+export function month(time: unknown): string {
+  return day(time).slice(0, 7);
 }
 
 /** Record titles by id, for the records of `entity`. */
