@@ -112,8 +112,16 @@ describe("report content", () => {
     expect(nested.every((n: unknown) => typeof n === "string" && n !== "")).toBe(true);
     expect(reportDoc).toMatchObject({ report_name: name, document_id: id() ?? null });
     expect(reportDoc._id).toEqual(expect.any(String));
-    // Only a report that can be saved has tick cells.
-    expect(tickFieldsIn(report.sections).length > 0).toBe(canSave);
+    // Only a report that can be saved has tick cells, and it declares every one of them.
+    const cells = tickFieldsIn(report.sections);
+    expect(cells.length > 0).toBe(canSave);
+    expect(new Set(cells).size).toBe(cells.length);
+    if (canSave) {
+      const all = Object.fromEntries(cells.map((field) => [field, true]));
+      const saved = await call("api/reportSave", { reportDoc: { ...reportDoc, ...all } });
+      expect(saved.status, JSON.stringify(saved.body)).toBe(200);
+      expect(saved.body.reportDoc).toMatchObject(all);
+    }
     for (const table of tablesOf(report)) {
       const keys = table.rows.map((r: any) => r[table.rowKey ?? "id"]);
       expect(new Set(keys).size).toBe(keys.length);
