@@ -5,6 +5,7 @@ import { graphRoutes } from "./api/graph";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
 import { noteRoutes } from "./api/notes";
+import { reportRoutes } from "./api/reports";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
@@ -15,6 +16,7 @@ import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
 import { NoteStore } from "./db/notes";
+import { ReportDocStore } from "./db/reportDocs";
 import { RecordStore } from "./db/records";
 import { SnapshotStore } from "./db/snapshots";
 import { UserStore } from "./db/users";
@@ -121,6 +123,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
       notes: new NoteStore(db),
+      reportDocs: new ReportDocStore(db),
       realtime,
       org,
       search: (query) => search(db, query),
@@ -140,6 +143,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...zoneRoutes,
         ...graphRoutes,
         ...searchRoutes,
+        ...reportRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
       }),
     );

@@ -128,6 +128,21 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE INDEX notes_document ON notes(document_id, seq);
   `,
+  `
+  -- Report documents: the ticks of one report on one record (document_id ''
+  -- for a report of a lookup), one copy shared by every user, with who
+  -- changed it last.
+  CREATE TABLE report_docs (
+    id           TEXT PRIMARY KEY,
+    report_name  TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    ticks        TEXT NOT NULL CHECK (json_valid(ticks)),
+    updated_at   TEXT NOT NULL,
+    updated_by   TEXT,
+    updated_name TEXT,
+    UNIQUE (report_name, document_id)
+  );
+  `,
 ];
 
 /**

@@ -2,6 +2,7 @@ import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
 import type { NoteStore } from "../db/notes";
 import type { RecordStore } from "../db/records";
+import type { ReportDocStore } from "../db/reportDocs";
 import type { SnapshotStore } from "../db/snapshots";
 import type { UserStore } from "../db/users";
 import type { Logger } from "../logger";
@@ -22,6 +23,8 @@ export interface Services {
   snapshots: SnapshotStore;
   /** Notes on records. */
   notes: NoteStore;
+  /** The shared ticks of reports. */
+  reportDocs: ReportDocStore;
   realtime: Realtime;
   /** Organisation-wide state pushed to every client (flags, locks). */
   org: OrgState;

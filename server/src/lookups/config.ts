@@ -7,6 +7,13 @@ import {
   ORDER_STATUSES,
   STAFF_ROLES,
 } from "../records/schema";
+import {
+  COMPANY_DIRECTORY,
+  ORDER_REGISTER,
+  REPORT_BREAK,
+  reportChoice,
+  SALES_SUMMARY,
+} from "../reports/catalogue";
 
 /**
  * How each entity's lookup looks and what it may be filtered and sorted by.
@@ -43,6 +50,7 @@ export interface LookupConfig {
   filters: FilterDefinition[];
   sortings: SortDefinition[];
   viewTypes: { vantle_view_style: string; vantle_view_label: string }[];
+  /** The report menu: reports and separators (`report_break`). */
   reports: { report_name: string; report_title: string }[];
   /** Order of the rows while the user has chosen no sort. */
   defaultSort: { field: string; direction: 1 | -1 };
@@ -132,7 +140,7 @@ export const LOOKUPS: Record<EntityName, LookupConfig> = {
     ],
     sortings: [sort("company_name", "Name"), sort("document_number", "Number"), SORT_UPDATED],
     viewTypes: [TABLE],
-    reports: [],
+    reports: [reportChoice(COMPANY_DIRECTORY)],
     defaultSort: { field: "company_name", direction: 1 },
   },
   contact: {
@@ -289,7 +297,7 @@ export const LOOKUPS: Record<EntityName, LookupConfig> = {
       sort("document_number", "Number"),
     ],
     viewTypes: [TABLE],
-    reports: [],
+    reports: [reportChoice(SALES_SUMMARY), REPORT_BREAK, reportChoice(ORDER_REGISTER)],
     defaultSort: { field: "order_date", direction: -1 },
   },
   zone: {

@@ -1,4 +1,5 @@
 import type { EntityName } from "../../db/entities";
+import { COMPANY_STATEMENT, reportMenuEntry } from "../../reports/catalogue";
 import { COMPANY_SERVICES, ORDER_TAGS, STAFF_SHIFTS } from "../schema";
 import {
   autocomplete,
@@ -161,6 +162,7 @@ const LAYOUTS: Record<EntityName, BoxConfig["workspaceSchema"]> = {
       headerFetchId("New contact", "contact", { contact_company: "$_id" }),
       headerFetchId("New location", "location", { location_company: "$_id" }),
       headerFetchId("New order", "order", { order_company: "$_id" }),
+      reportMenuEntry(COMPANY_STATEMENT),
       headerBreak(),
       headerToggleInactive("company"),
     ],

@@ -5,6 +5,7 @@
  * index.ts, which place these sections among their fields.
  */
 import { ITEM_TAGS } from "../schema";
+import { ORDER_SHEET, reportMenuEntry } from "../../reports/catalogue";
 import {
   field,
   headerBreak,
@@ -257,7 +258,7 @@ export const ORDER_SUMMARY: Section = {
   ],
 };
 
-/** The order's header menu: copies, a printable work order, and removal. */
+/** The order's header menu: copies, the printable order sheet, and removal. */
 export function orderMenu(copyDefaults: Record<string, unknown>): Record<string, unknown>[] {
   return [
     {
@@ -266,11 +267,7 @@ export function orderMenu(copyDefaults: Record<string, unknown>): Record<string,
       header_menu_value: "order",
       header_menu_defaults: copyDefaults,
     },
-    {
-      header_menu_type: "menu_report",
-      header_menu_label: "Work order",
-      header_menu_value: "work_order",
-    },
+    reportMenuEntry(ORDER_SHEET),
     headerBreak(),
     headerToggleInactive("order"),
   ];
