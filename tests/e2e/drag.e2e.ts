@@ -26,20 +26,29 @@ describe("dragging cards between records", () => {
   let pageOrigin = { x: 0, y: 0 };
   /**
    * A screen point inside the first element of `css` (within `pane`) that no
-   * other window covers; `handle` points at the first such card handle.
+   * other window covers; `handle` points at the first such card handle. Each
+   * candidate is scrolled to the top, middle and bottom of its pane (a floating
+   * window may cover any of them) and looked at after the next frame: cards
+   * off screen skip their rendering until a frame has drawn them.
    */
   async function pointIn(css: string): Promise<{ x: number; y: number; index: number }> {
-    const point = await script<{ x: number; y: number; index: number } | null>(
-      `for (const [index, element] of Array.from(document.querySelectorAll(arguments[0])).entries()) {
-         element.scrollIntoView({ block: "center" });
-         const r = element.getBoundingClientRect();
-         for (let fy = 0.5; fy < 1; fy += 0.1) for (let fx = 0.5; fx > 0; fx -= 0.1) {
-           const px = r.left + r.width * fx, py = r.top + r.height * fy;
-           const hit = document.elementFromPoint(px, py);
-           if (hit && (hit === element || element.contains(hit))) return { x: px, y: py, index };
+    const point = await journey.driver.executeAsyncScript<{ x: number; y: number; index: number } | null>(
+      `const done = arguments[arguments.length - 1];
+       const elements = Array.from(document.querySelectorAll(arguments[0]));
+       const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+       (async () => {
+         for (const [index, element] of elements.entries()) for (const block of ["start", "center", "end"]) {
+           element.scrollIntoView({ block });
+           await frame();
+           const r = element.getBoundingClientRect();
+           for (let fy = 0.5; fy < 1; fy += 0.1) for (let fx = 0.5; fx > 0; fx -= 0.1) {
+             const px = r.left + r.width * fx, py = r.top + r.height * fy;
+             const hit = document.elementFromPoint(px, py);
+             if (hit && (hit === element || element.contains(hit))) return { x: px, y: py, index };
+           }
          }
-       }
-       return null;`,
+         return null;
+       })().then(done, () => done(null));`,
       css,
     );
     if (point === null) throw new Error(`no uncovered point of ${css}`);
@@ -85,10 +94,17 @@ describe("dragging cards between records", () => {
        return state ? String(state === "unsaved") : button.getAttribute("data-unsaved");`,
       pane,
     );
+  /** The pane's save state: "saving", "unsaved" or "saved". */
+  const saveState = (pane: string) =>
+    script<string | null>(
+      `return document.querySelector(arguments[0] + " [data-save-state]")?.getAttribute("data-save-state") ?? null`,
+      pane,
+    );
   async function save(pane: string) {
     await waitFor("unsaved changes", async () => (await unsaved(pane)) === "true");
     await (await find(`${pane} [data-save-state], ${pane} .sw-save`)).click();
-    await waitFor("the saved state", async () => (await unsaved(pane)) === "false");
+    // "saving" is not unsaved either: wait for the server's answer.
+    await waitFor("the saved state", async () => (await saveState(pane)) === "saved");
   }
   const activeTab = (pane: string) =>
     script<string | null>(`return document.querySelector(arguments[0] + " .sw-tabs .is-active")?.textContent.trim() ?? null`, pane);
@@ -100,8 +116,12 @@ describe("dragging cards between records", () => {
     );
     await waitFor(`the ${label} tab`, async () => (await activeTab(pane)) === label);
   };
+  /** The classes of the cards of an order's Lines list, in their order. */
   const cardClasses = (pane: string) =>
-    script<string[]>(`return Array.from(document.querySelectorAll(arguments[0] + " .lc")).map((c) => c.className);`, pane);
+    script<string[]>(
+      `return Array.from(document.querySelectorAll(arguments[0] + " .lc-section[data-list=order_lines] .lc-list > .lc")).map((c) => c.className);`,
+      pane,
+    );
   const marked = () => script<number>(`return document.querySelectorAll("[data-drop-hover]").length`);
 
   let sourceId = "";
