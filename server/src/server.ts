@@ -7,6 +7,7 @@ import { lookupRoutes } from "./api/lookups";
 import { noteRoutes } from "./api/notes";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
+import { systemRoutes, systemTestRoutes } from "./api/system";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
 import { zoneRoutes } from "./api/zones";
@@ -32,6 +33,8 @@ import { serveUpdateFeed } from "./updates/feed";
 import { serveImage, setImageBase } from "./records/images";
 import { search } from "./search/search";
 import { SearchIndex } from "./search/searchIndex";
+import { DEFAULT_DRIVE_ACTION_MS } from "./system/drive";
+import { SystemState } from "./system/system";
 
 /** The server only ever listens on the loopback interface. */
 export const LISTEN_HOST = "127.0.0.1";
@@ -56,6 +59,8 @@ export interface ServerOptions {
   tokenLifetimeMs?: number | undefined;
   /** Failed sign-ins an account takes before it must wait; 10 in 10 minutes by default. */
   signInLimit?: SignInLimit | undefined;
+  /** How long a mount or unmount of the backup drive takes; about 1.5 s by default. */
+  driveActionMs?: number | undefined;
   /** The clock of saves, token expiry and sign-in limits; tests drive it. */
   now?: () => Date;
 }
@@ -112,6 +117,13 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const realtime = attachRealtime(http, tokens, log);
     const org = new OrgState(records, realtime);
     attachPresence(realtime);
+    const system = new SystemState(
+      db,
+      options.dataDir,
+      clock,
+      options.driveActionMs ?? DEFAULT_DRIVE_ACTION_MS,
+    );
+    system.watch(realtime);
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,
@@ -141,6 +153,8 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...graphRoutes,
         ...searchRoutes,
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
+        ...systemRoutes(system),
+        ...(options.testControl === true ? systemTestRoutes(system) : {}),
       }),
     );
     const dispatcher = createDispatcher(routes, services);
@@ -174,6 +188,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       realtime,
       close: () => {
         clearInterval(sweep);
+        system.dispose();
         return shutdown(http, realtime.close, db);
       },
     };

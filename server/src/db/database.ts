@@ -128,6 +128,30 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE INDEX notes_document ON notes(document_id, seq);
   `,
+  `
+  -- System administration: the backups written to the backup drive, and an
+  -- older history of snapshot activity kept apart from the records' own
+  -- snapshots (src/system/).
+  CREATE TABLE system_backups (
+    seq        INTEGER PRIMARY KEY AUTOINCREMENT,
+    id         TEXT NOT NULL UNIQUE,
+    method     TEXT NOT NULL,
+    size_bytes INTEGER NOT NULL,
+    started_at TEXT NOT NULL,
+    status     TEXT NOT NULL
+  );
+  CREATE INDEX system_backups_started ON system_backups(started_at);
+  CREATE TABLE snapshot_activity (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    size_bytes   INTEGER NOT NULL,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX snapshot_activity_created ON snapshot_activity(created_at);
+  `,
 ];
 
 /**
