@@ -2,6 +2,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
 import { graphRoutes } from "./api/graph";
+import { locationRoutes } from "./api/locations";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
 import { noteRoutes } from "./api/notes";
@@ -33,6 +34,7 @@ import { serveUpdateFeed } from "./updates/feed";
 import { serveImage, setImageBase } from "./records/images";
 import { search } from "./search/search";
 import { SearchIndex } from "./search/searchIndex";
+import { LocationIndex } from "./locations/locationIndex";
 import { DEFAULT_DRIVE_ACTION_MS } from "./system/drive";
 import { SystemState } from "./system/system";
 
@@ -100,9 +102,11 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ? String(records.get(entity, id)?.document_title ?? "")
         : "",
     );
-    records.onWrite((entity, record, previousTitle) =>
-      searchIndex.write(entity, record, previousTitle),
-    );
+    const locationIndex = new LocationIndex(db);
+    records.onWrite((entity, record, previousTitle) => {
+      searchIndex.write(entity, record, previousTitle);
+      if (entity === "location") locationIndex.write(record);
+    });
     const tokens = new TokenStore(db, tokenLifetimeMs, clock);
     tokens.removeExpired();
     const signIns = new SignInAttempts(options.signInLimit ?? DEFAULT_SIGN_IN_LIMIT, clock);
@@ -111,6 +115,10 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
     if (seeded) searchIndex.markCurrent();
     else if (searchIndex.rebuildIfStale()) log("indexed the stored records for search");
+    // A database stored before the location index existed gets its points now.
+    if (locationIndex.count() === 0 && records.count("location") > 0) {
+      log(`indexed ${locationIndex.rebuild()} location points for the map`);
+    }
 
     const http = createServer();
     let port = options.port;
@@ -152,6 +160,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...zoneRoutes,
         ...graphRoutes,
         ...searchRoutes,
+        ...locationRoutes(locationIndex),
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
         ...systemRoutes(system),
         ...(options.testControl === true ? systemTestRoutes(system) : {}),

@@ -20,12 +20,12 @@ function requireAdmin(session: Session): void {
 
 const PAGE = { whole: true, min: 1 } as const;
 
-function adminRoute(handle: (ctx: SignedInContext) => unknown): Route {
+function adminRoute(handle: (ctx: SignedInContext) => Answer | Promise<Answer>): Route {
   return {
     access: "signedIn",
     handle: async (ctx) => {
       requireAdmin(ctx.session);
-      return (await handle(ctx)) as Answer;
+      return handle(ctx);
     },
   };
 }
@@ -68,12 +68,15 @@ const MAX_TEST_BACKUP_MS = 10 * 60 * 1000;
  * `api/testDriveState` `{ status }` puts the drive into any state.
  */
 export function systemTestRoutes(system: SystemState): Record<string, Route> {
-  const testRoute = (path: string, handle: (ctx: SignedInContext) => unknown): Route => ({
+  const testRoute = (
+    path: string,
+    handle: (ctx: SignedInContext) => Answer | Promise<Answer>,
+  ): Route => ({
     access: "signedIn",
     handle: async (ctx) => {
       if (!isLoopback(ctx.remoteAddress)) throw HttpError.notFound(`Unknown API path: ${path}`);
       requireAdmin(ctx.session);
-      return (await handle(ctx)) as Answer;
+      return handle(ctx);
     },
   });
   return {

@@ -152,6 +152,19 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE INDEX snapshot_activity_created ON snapshot_activity(created_at);
   `,
+  `
+  -- The location map: an R*Tree of the points of saved, active locations
+  -- (src/locations/), kept in step with every write of a location. The
+  -- tree's 32-bit boxes only narrow the search; the exact point is kept
+  -- beside it.
+  CREATE TABLE location_points (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id  TEXT NOT NULL UNIQUE,
+    lon REAL NOT NULL,
+    lat REAL NOT NULL
+  );
+  CREATE VIRTUAL TABLE location_tree USING rtree(seq, min_lon, max_lon, min_lat, max_lat);
+  `,
 ];
 
 /**
