@@ -35,6 +35,7 @@ import { serveImage, setImageBase } from "./records/images";
 import { search } from "./search/search";
 import { SearchIndex } from "./search/searchIndex";
 import { LocationIndex } from "./locations/locationIndex";
+import { mapFiles } from "./map/serve";
 import { DEFAULT_DRIVE_ACTION_MS } from "./system/drive";
 import { SystemState } from "./system/system";
 
@@ -169,9 +170,11 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const dispatcher = createDispatcher(routes, services);
     const updatesDir = options.updatesDir;
     const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
+    const serveMap = mapFiles(ownUrl);
     http.on("request", (req, res) => {
       if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
       if (serveImage(req, res)) return;
+      if (serveMap(req, res)) return;
       dispatcher(req, res);
     });
     http.on("clientError", (err, socket) => {
