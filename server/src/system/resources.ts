@@ -88,8 +88,8 @@ const OTHER_PROJECTS: readonly ProjectFigures[] = [
 /** Label and key of what the machine itself uses beyond the projects. */
 export const HOST_SYSTEM = "Host System";
 
-/** Memory the stack may use in all; the rest of its bar is unallocated. */
-const STACK_MEMORY_LIMIT = 12 * GIB;
+/** Share of the stack's memory limit its services have reserved; the rest is unallocated. */
+const STACK_MEMORY_RESERVED = 0.75;
 
 function service(
   key: string,
@@ -185,7 +185,7 @@ export function resourcesData(host: HostFigures) {
 
   const stackMemoryTotal = Math.min(
     host.memoryTotal,
-    Math.max(STACK_MEMORY_LIMIT, stack.memoryAllocatedBytes),
+    Math.round(stack.memoryAllocatedBytes / STACK_MEMORY_RESERVED),
   );
   return {
     host: {
