@@ -48,7 +48,9 @@ async function main(): Promise<number> {
     );
   }
   if (settings.testControl) {
-    process.stdout.write("test control endpoint on: api/testEmit (loopback only)\n");
+    process.stdout.write(
+      "test control endpoints on: api/testEmit, api/testBackupRun, api/testDriveState (loopback only)\n",
+    );
   }
 
   const running = server;

@@ -2,12 +2,14 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { crudRoutes } from "./api/crud";
 import { graphRoutes } from "./api/graph";
+import { locationRoutes } from "./api/locations";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
 import { noteRoutes } from "./api/notes";
 import { reportRoutes } from "./api/reports";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
+import { systemRoutes, systemTestRoutes } from "./api/system";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
 import { userConfigRoute } from "./api/userConfig";
 import { zoneRoutes } from "./api/zones";
@@ -34,6 +36,10 @@ import { serveUpdateFeed } from "./updates/feed";
 import { serveImage, setImageBase } from "./records/images";
 import { search } from "./search/search";
 import { SearchIndex } from "./search/searchIndex";
+import { LocationIndex } from "./locations/locationIndex";
+import { mapFiles } from "./map/serve";
+import { DEFAULT_DRIVE_ACTION_MS } from "./system/drive";
+import { SystemState } from "./system/system";
 
 /** The server only ever listens on the loopback interface. */
 export const LISTEN_HOST = "127.0.0.1";
@@ -58,6 +64,8 @@ export interface ServerOptions {
   tokenLifetimeMs?: number | undefined;
   /** Failed sign-ins an account takes before it must wait; 10 in 10 minutes by default. */
   signInLimit?: SignInLimit | undefined;
+  /** How long a mount or unmount of the backup drive takes; about 1.5 s by default. */
+  driveActionMs?: number | undefined;
   /** The clock of saves, token expiry and sign-in limits; tests drive it. */
   now?: () => Date;
 }
@@ -97,9 +105,11 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ? String(records.get(entity, id)?.document_title ?? "")
         : "",
     );
-    records.onWrite((entity, record, previousTitle) =>
-      searchIndex.write(entity, record, previousTitle),
-    );
+    const locationIndex = new LocationIndex(db);
+    records.onWrite((entity, record, previousTitle) => {
+      searchIndex.write(entity, record, previousTitle);
+      if (entity === "location") locationIndex.write(record);
+    });
     const tokens = new TokenStore(db, tokenLifetimeMs, clock);
     tokens.removeExpired();
     const signIns = new SignInAttempts(options.signInLimit ?? DEFAULT_SIGN_IN_LIMIT, clock);
@@ -108,12 +118,23 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     if (!seeded) await ensureDemoAccount({ db, users, records }, demo, log, now);
     if (seeded) searchIndex.markCurrent();
     else if (searchIndex.rebuildIfStale()) log("indexed the stored records for search");
+    // A database stored before the location index existed gets its points now.
+    if (locationIndex.count() === 0 && records.count("location") > 0) {
+      log(`indexed ${locationIndex.rebuild()} location points for the map`);
+    }
 
     const http = createServer();
     let port = options.port;
     const realtime = attachRealtime(http, tokens, log);
     const org = new OrgState(records, realtime);
     attachPresence(realtime);
+    const system = new SystemState(
+      db,
+      options.dataDir,
+      clock,
+      options.driveActionMs ?? DEFAULT_DRIVE_ACTION_MS,
+    );
+    system.watch(realtime);
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,
@@ -144,15 +165,20 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...graphRoutes,
         ...searchRoutes,
         ...reportRoutes,
+        ...locationRoutes(locationIndex),
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
+        ...systemRoutes(system),
+        ...(options.testControl === true ? systemTestRoutes(system) : {}),
       }),
     );
     const dispatcher = createDispatcher(routes, services);
     const updatesDir = options.updatesDir;
     const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
+    const serveMap = mapFiles(ownUrl);
     http.on("request", (req, res) => {
       if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
       if (serveImage(req, res)) return;
+      if (serveMap(req, res)) return;
       dispatcher(req, res);
     });
     http.on("clientError", (err, socket) => {
@@ -178,6 +204,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       realtime,
       close: () => {
         clearInterval(sweep);
+        system.dispose();
         return shutdown(http, realtime.close, db);
       },
     };

@@ -52,7 +52,7 @@ Options (each also read from the environment variable shown; flags win):
   --data DIR          directory of the database                VANTLE_DEMO_DATA (default server/.data)
   --demo-email EMAIL  email of the demo account                VANTLE_DEMO_EMAIL (default ${DEFAULT_DEMO_EMAIL})
   --demo-password PW  password of the demo account             VANTLE_DEMO_PASSWORD (default ${DEFAULT_DEMO_PASSWORD})
-  --test-control      serve api/testEmit for tests (loopback)  VANTLE_DEMO_TEST_CONTROL=1 (default off)
+  --test-control      serve the api/test* paths (loopback)     VANTLE_DEMO_TEST_CONTROL=1 (default off)
   --updates DIR       serve DIR as the update feed             VANTLE_DEMO_UPDATES (default none)
                       (vantle-updates/latest.json and archives; scripts/make-update-feed.sh)
   --token-days N      days a token lives after its last use    VANTLE_DEMO_TOKEN_DAYS (default ${DEFAULT_TOKEN_DAYS})

@@ -143,6 +143,43 @@ const MIGRATIONS: readonly string[] = [
     UNIQUE (report_name, document_id)
   );
   `,
+  `
+  -- System administration: the backups written to the backup drive, and an
+  -- older history of snapshot activity kept apart from the records' own
+  -- snapshots (src/system/).
+  CREATE TABLE system_backups (
+    seq        INTEGER PRIMARY KEY AUTOINCREMENT,
+    id         TEXT NOT NULL UNIQUE,
+    method     TEXT NOT NULL,
+    size_bytes INTEGER NOT NULL,
+    started_at TEXT NOT NULL,
+    status     TEXT NOT NULL
+  );
+  CREATE INDEX system_backups_started ON system_backups(started_at);
+  CREATE TABLE snapshot_activity (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    size_bytes   INTEGER NOT NULL,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX snapshot_activity_created ON snapshot_activity(created_at);
+  `,
+  `
+  -- The location map: an R*Tree of the points of saved, active locations
+  -- (src/locations/), kept in step with every write of a location. The
+  -- tree's 32-bit boxes only narrow the search; the exact point is kept
+  -- beside it.
+  CREATE TABLE location_points (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id  TEXT NOT NULL UNIQUE,
+    lon REAL NOT NULL,
+    lat REAL NOT NULL
+  );
+  CREATE VIRTUAL TABLE location_tree USING rtree(seq, min_lon, max_lon, min_lat, max_lat);
+  `,
 ];
 
 /**

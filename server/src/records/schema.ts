@@ -111,7 +111,7 @@ export const ITEM_CATEGORIES = [
 ] as const;
 export const ITEM_TAGS = ["stocked", "special-order", "seasonal", "hazmat"] as const;
 /** Kinds of location: a customer's site, or one of the organisation's own warehouses. */
-export const LOCATION_KINDS = ["site", "warehouse"] as const;
+export const LOCATION_KINDS = ["site", "warehouse", "service_site"] as const;
 export const LOT_STATUSES = ["ok", "low", "out"] as const;
 /** A lot with fewer units than this (and more than none) is running low. */
 export const LOW_STOCK_UNITS = 10;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { StoredRecord } from "../db/records";
 import { generateSeed } from "./generate";
+import { SERVICE_SITE_KIND } from "./serviceSites";
 
 const data = generateSeed({ demoEmail: "demo@vantle.test" });
 const byEntity = (entity: string) =>
@@ -31,10 +32,31 @@ describe("generateSeed", () => {
 
   it("gives every location but the warehouses a company", () => {
     for (const location of byEntity("location")) {
+      // Service sites have their own rule (below).
+      if (location.location_kind === SERVICE_SITE_KIND) continue;
       const warehouse = location.location_kind === "warehouse";
       expect(location.location_company === undefined, location.document_title as string).toBe(
         warehouse,
       );
+    }
+  });
+
+  it("adds 5,000 service sites around the towns, about four in five of a company", () => {
+    const sites: any[] = byEntity("location").filter((l) => l.location_kind === SERVICE_SITE_KIND);
+    expect(sites).toHaveLength(5000);
+    const owned = sites.filter((s) => s.location_company !== undefined).length;
+    expect(owned / sites.length).toBeGreaterThan(0.75);
+    expect(owned / sites.length).toBeLessThan(0.85);
+    const inNashville = sites.filter((s) => s.location_address.city === "Nashville").length;
+    const inSmallTown = sites.filter((s) => s.location_address.city === "Spring Hill").length;
+    expect(inNashville).toBeGreaterThan(inSmallTown * 5);
+    for (const site of sites) {
+      const [lon, lat] = site.location_loc.coordinates;
+      // Middle Tennessee.
+      expect(lon).toBeGreaterThan(-88);
+      expect(lon).toBeLessThan(-85.5);
+      expect(lat).toBeGreaterThan(35.2);
+      expect(lat).toBeLessThan(36.8);
     }
   });
 
@@ -53,6 +75,10 @@ describe("generateSeed", () => {
     for (const record of byEntity(entity)) {
       // Warehouses are the organisation's own: no company (checked above).
       if (record.location_kind === "warehouse" && field === "location_company") continue;
+      // A service site may belong to no company (about one in five).
+      if (record.location_kind === SERVICE_SITE_KIND && record.location_company === undefined) {
+        continue;
+      }
       expect(ids.get(record[field] as string), `${record._id}.${field}`).toBe(target);
     }
   });
@@ -87,8 +113,11 @@ describe("generateSeed", () => {
     expect(counts).toMatchObject({ company: 300, order: 2503, zone: 40, staff: 60 });
     expect(counts.contact).toBeGreaterThan(2200);
     expect(counts.contact).toBeLessThan(2600);
-    expect(counts.location).toBeGreaterThan(600);
-    expect(counts.location).toBeLessThan(800);
+    // The companies' own sites and the warehouses; the service sites are counted above.
+    const own = byEntity("location").filter((l) => l.location_kind !== SERVICE_SITE_KIND).length;
+    expect(own).toBeGreaterThan(600);
+    expect(own).toBeLessThan(800);
+    expect(counts.location).toBe(own + 5000);
   });
 
   it("tags contacts and orders, gives every company a billing contact, and notes a good share", () => {

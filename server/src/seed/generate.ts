@@ -17,6 +17,7 @@ import { createRandom, type Random } from "./random";
 import { COMPANY_SERVICES, CONTACT_TAGS, ORDER_TAGS, STAFF_SHIFTS } from "../records/schema";
 import { COMPANY_PLACES, COMPANY_TRADES, note } from "./words";
 import { SITE_PHOTO_COUNT } from "../records/images";
+import { addServiceSites, SERVICE_SITE_COUNT } from "./serviceSites";
 import { addStock } from "./stock";
 
 /**
@@ -25,7 +26,7 @@ import { addStock } from "./stock";
  */
 export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
-export const SEED_VERSION = 6;
+export const SEED_VERSION = 7;
 const SEED = 20261130;
 /**
  * The second pass (more contacts, follow-up dates, flags) draws from a
@@ -34,6 +35,8 @@ const SEED = 20261130;
 const FOLLOW_UP_SEED = SEED + 1;
 /** The third pass (stock, warehouses, standing orders, crews) has a generator of its own too. */
 const STOCK_SEED = SEED + 2;
+/** The service sites' own stream (src/seed/serviceSites.ts). */
+const SERVICE_SITE_SEED = SEED + 3;
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 /** Address book domain of the organisation's own staff. */
@@ -387,6 +390,18 @@ export function generateSeed(options: SeedOptions): SeedData {
     companies,
     orders: out.filter((r) => r.entity === "order").map((r) => r.record),
     fieldStaff: staff.filter((s) => s.role === "staff").map((s) => s.record),
+    add,
+  });
+
+  // Last, so that the districts it picks draw nothing another record needs.
+  const siteRandom = createRandom(SERVICE_SITE_SEED);
+  addServiceSites({
+    random: siteRandom,
+    ids: new IdSource(siteRandom, ids.seen),
+    cities: allCities,
+    districtOf,
+    companies: companies.map((parts) => parts.company),
+    count: Math.round(SERVICE_SITE_COUNT * scale),
     add,
   });
 
