@@ -94,7 +94,11 @@ describe("two clients on one record", () => {
     await driver.sleep(500);
     expect((await stored()).order_notes).toBe("Ring twice");
 
-    await (await note.findElement({ xpath: ".//button[text()='Keep mine']" })).click();
+    // The note sits low in the record: brought into the middle of its pane, or
+    // the pane's footer would cover the point WebDriver clicks.
+    const keepMine = await note.findElement({ xpath: ".//button[text()='Keep mine']" });
+    await driver.executeScript(`arguments[0].scrollIntoView({ block: "center" })`, keepMine);
+    await keepMine.click();
     await waitFor("no conflict", async () => (await driver.findElements({ css: `${dock} .sw-conflict` })).length === 0);
     await (await find(`${dock} .sw-save`)).click();
     await waitFor("the saved choice", async () => (await stored()).order_notes === `${before} Side door`);
