@@ -63,7 +63,8 @@ describe("the header menu's actions", () => {
   async function save(pane: string) {
     await waitFor("unsaved changes", async () => (await unsaved(pane)) === "true");
     await (await find(`${pane} [data-save-state], ${pane} .sw-save`)).click();
-    await waitFor("the saved state", async () => (await unsaved(pane)) === "false");
+    // "saving" is not unsaved either: wait for the saved state itself.
+    await waitFor("the saved state", async () => (await all(`${pane} [data-save-state=saved]`)).length === 1);
   }
 
   it("copies an order as a new order whose saved lines have ids of their own", async () => {
