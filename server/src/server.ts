@@ -4,7 +4,9 @@ import { crudRoutes } from "./api/crud";
 import { graphRoutes } from "./api/graph";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
+import { linkRoutes } from "./api/links";
 import { noteRoutes } from "./api/notes";
+import { reminderRoutes } from "./api/reminders";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { TEST_EMIT_PATH, testEmitRoute } from "./api/testControl";
@@ -14,7 +16,10 @@ import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
+import { LinkStore } from "./db/links";
 import { NoteStore } from "./db/notes";
+import { ReminderStore } from "./db/reminders";
+import { staffIdOfUser } from "./db/staff";
 import { RecordStore } from "./db/records";
 import { SnapshotStore } from "./db/snapshots";
 import { UserStore } from "./db/users";
@@ -121,6 +126,9 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
       notes: new NoteStore(db),
+      links: new LinkStore(db),
+      reminders: new ReminderStore(db),
+      staffOfUser: (userId) => staffIdOfUser(db, userId),
       realtime,
       org,
       search: (query) => search(db, query),
@@ -136,6 +144,8 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...crudRoutes,
         ...snapshotRoutes,
         ...noteRoutes,
+        ...linkRoutes,
+        ...reminderRoutes,
         ...lockRoutes,
         ...zoneRoutes,
         ...graphRoutes,

@@ -128,6 +128,58 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE INDEX notes_document ON notes(document_id, seq);
   `,
+  `
+  -- Shared links, tasks and flags on records. A link goes to one user (the
+  -- recipient's staff record is kept for its title); a task is assigned to a
+  -- staff record; a flag's mutes are per user.
+  CREATE TABLE links (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    message      TEXT NOT NULL,
+    user_id      TEXT NOT NULL,
+    staff_id     TEXT NOT NULL,
+    seen_at      TEXT,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX links_document ON links(document_id, seq);
+  CREATE INDEX links_user ON links(user_id, seq);
+
+  CREATE TABLE reminders (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    title        TEXT NOT NULL,
+    due_at       TEXT,
+    staff_id     TEXT,
+    details      TEXT NOT NULL,
+    inactive     INTEGER NOT NULL DEFAULT 0,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT
+  );
+  CREATE INDEX reminders_document ON reminders(document_id, inactive);
+  CREATE INDEX reminders_staff ON reminders(staff_id, inactive);
+
+  CREATE TABLE flags (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    message      TEXT NOT NULL,
+    created_at   TEXT NOT NULL
+  );
+  CREATE INDEX flags_document ON flags(document_id);
+  CREATE TABLE flag_mutes (
+    flag_id   TEXT NOT NULL REFERENCES flags(id) ON DELETE CASCADE,
+    user_id   TEXT NOT NULL,
+    muted_at  TEXT NOT NULL,
+    PRIMARY KEY (flag_id, user_id)
+  );
+  `,
 ];
 
 /**

@@ -1,6 +1,8 @@
 import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
+import type { LinkStore } from "../db/links";
 import type { NoteStore } from "../db/notes";
+import type { ReminderStore } from "../db/reminders";
 import type { RecordStore } from "../db/records";
 import type { SnapshotStore } from "../db/snapshots";
 import type { UserStore } from "../db/users";
@@ -22,6 +24,11 @@ export interface Services {
   snapshots: SnapshotStore;
   /** Notes on records. */
   notes: NoteStore;
+  /** Shared links and tasks on records. */
+  links: LinkStore;
+  reminders: ReminderStore;
+  /** The staff record of a user account, when it has one. */
+  staffOfUser(userId: string): string | undefined;
   realtime: Realtime;
   /** Organisation-wide state pushed to every client (flags, locks). */
   org: OrgState;
