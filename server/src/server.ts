@@ -4,6 +4,7 @@ import { crudRoutes } from "./api/crud";
 import { graphRoutes } from "./api/graph";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
+import { flagRoutes } from "./api/flags";
 import { linkRoutes } from "./api/links";
 import { noteRoutes } from "./api/notes";
 import { reminderRoutes } from "./api/reminders";
@@ -16,6 +17,7 @@ import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
+import { FlagStore } from "./db/flags";
 import { LinkStore } from "./db/links";
 import { NoteStore } from "./db/notes";
 import { ReminderStore } from "./db/reminders";
@@ -128,6 +130,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       notes: new NoteStore(db),
       links: new LinkStore(db),
       reminders: new ReminderStore(db),
+      flags: new FlagStore(db),
       staffOfUser: (userId) => staffIdOfUser(db, userId),
       realtime,
       org,
@@ -146,6 +149,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...noteRoutes,
         ...linkRoutes,
         ...reminderRoutes,
+        ...flagRoutes,
         ...lockRoutes,
         ...zoneRoutes,
         ...graphRoutes,

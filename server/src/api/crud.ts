@@ -11,6 +11,7 @@ import { presentDocument, presentRecord } from "../records/present";
 import { checkTemplate, newId } from "../records/save";
 import { revisionOf, SCHEMAS } from "../records/schema";
 import { prepareVersionedSave } from "../records/versions";
+import { syncFlags } from "./flags";
 import { announceZoneTree, changesZoneTree } from "./zones";
 
 function requireEntity(body: JsonObject): EntityName {
@@ -156,6 +157,7 @@ const crudEdit: Route = {
       if (stored.temp !== true) keepSnapshot(services, session, entity, stored, now);
       next.document_revision = revisionOf(stored) + 1;
       records.replace(entity, next, now.toISOString());
+      syncFlags(services, entity, stored, next, session.user, now);
       // Records whose titles hold this one's change with it, in the same
       // transaction, so the search index never shows the old name.
       const retitled =

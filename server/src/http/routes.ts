@@ -1,5 +1,6 @@
 import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
+import type { FlagStore } from "../db/flags";
 import type { LinkStore } from "../db/links";
 import type { NoteStore } from "../db/notes";
 import type { ReminderStore } from "../db/reminders";
@@ -27,6 +28,8 @@ export interface Services {
   /** Shared links and tasks on records. */
   links: LinkStore;
   reminders: ReminderStore;
+  /** Flags on records and each user's mutes. */
+  flags: FlagStore;
   /** The staff record of a user account, when it has one. */
   staffOfUser(userId: string): string | undefined;
   realtime: Realtime;

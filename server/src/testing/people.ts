@@ -30,14 +30,15 @@ export function readStaff(server: TestServer): StaffMember[] {
   }
 }
 
-/** Ids of saved records of `entity`, from the database. */
+/** Ids of saved records of `entity` that are neither removed nor flagged, from the database. */
 export function readRecordIds(server: TestServer, entity: string, limit = 50): string[] {
   const db = new Database(path.join(server.dataDir, DATABASE_FILE), { readonly: true });
   try {
     const rows = db
       .prepare(
         `SELECT id FROM records WHERE entity = ? AND coalesce(json_extract(body, '$.temp'), 0) = 0
-           AND coalesce(json_extract(body, '$.inactive'), 0) = 0 ORDER BY id LIMIT ?`,
+           AND coalesce(json_extract(body, '$.inactive'), 0) = 0
+           AND coalesce(json_extract(body, '$.document_flagged'), 0) = 0 ORDER BY id LIMIT ?`,
       )
       .all(entity, limit) as { id: string }[];
     return rows.map((row) => row.id);
