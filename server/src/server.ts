@@ -4,6 +4,7 @@ import { crudRoutes } from "./api/crud";
 import { graphRoutes } from "./api/graph";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
+import { fileRoutes } from "./api/files";
 import { flagRoutes } from "./api/flags";
 import { linkRoutes } from "./api/links";
 import { noteRoutes } from "./api/notes";
@@ -18,6 +19,15 @@ import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
 import { FlagStore } from "./db/flags";
+import { DEFAULT_PROCESSING_DELAY_MS, FileService } from "./files/service";
+import { FileStore } from "./files/store";
+import {
+  checkUploadStart,
+  DEFAULT_UPLOAD_LIMIT_MB,
+  isUpload,
+  receive,
+  type UploadSettings,
+} from "./files/upload";
 import { LinkStore } from "./db/links";
 import { NoteStore } from "./db/notes";
 import { ReminderStore } from "./db/reminders";
@@ -65,6 +75,10 @@ export interface ServerOptions {
   signInLimit?: SignInLimit | undefined;
   /** The clock of saves, token expiry and sign-in limits; tests drive it. */
   now?: () => Date;
+  /** Largest uploaded file, in MB (fractions allowed); 100 by default. */
+  uploadLimitMb?: number | undefined;
+  /** How long each step of processing an uploaded file takes; 1500 ms by default. */
+  processingDelayMs?: number | undefined;
 }
 
 /** How often expired tokens and old sign-in failures are cleared out, at most. */
@@ -119,6 +133,13 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const realtime = attachRealtime(http, tokens, log);
     const org = new OrgState(records, realtime);
     attachPresence(realtime);
+    const files = new FileService(
+      new FileStore(db),
+      options.dataDir,
+      realtime,
+      options.processingDelayMs ?? DEFAULT_PROCESSING_DELAY_MS,
+      log,
+    );
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,
@@ -131,6 +152,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       links: new LinkStore(db),
       reminders: new ReminderStore(db),
       flags: new FlagStore(db),
+      files,
       staffOfUser: (userId) => staffIdOfUser(db, userId),
       realtime,
       org,
@@ -150,6 +172,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...linkRoutes,
         ...reminderRoutes,
         ...flagRoutes,
+        ...fileRoutes,
         ...lockRoutes,
         ...zoneRoutes,
         ...graphRoutes,
@@ -160,11 +183,31 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const dispatcher = createDispatcher(routes, services);
     const updatesDir = options.updatesDir;
     const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
+    const upload: UploadSettings = { limitMb: options.uploadLimitMb ?? DEFAULT_UPLOAD_LIMIT_MB };
     http.on("request", (req, res) => {
       if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
       if (serveImage(req, res)) return;
+      if (isUpload(req)) {
+        const session = checkUploadStart(services, upload, req, res);
+        if (session !== undefined) receive(services, upload, session, req, res);
+        return;
+      }
       dispatcher(req, res);
     });
+    // An upload that asks before sending its body is refused before it sends
+    // it, and told to go on only when it may.
+    http.on("checkContinue", (req, res) => {
+      if (isUpload(req)) {
+        const session = checkUploadStart(services, upload, req, res);
+        if (session === undefined) return;
+        res.writeContinue();
+        receive(services, upload, session, req, res);
+        return;
+      }
+      res.writeContinue();
+      http.emit("request", req, res);
+    });
+    files.resume();
     http.on("clientError", (err, socket) => {
       // Malformed HTTP: answer 400 when the socket still can, never crash.
       if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
@@ -188,6 +231,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       realtime,
       close: () => {
         clearInterval(sweep);
+        files.close();
         return shutdown(http, realtime.close, db);
       },
     };

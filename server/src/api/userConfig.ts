@@ -2,6 +2,7 @@ import { entityLabels } from "../db/records";
 import type { Route } from "../http/routes";
 import { DEFAULT_TZ, DROP_RULES, GLOBAL_SELECTS, inMenu, menuFor } from "../lookups/config";
 import { lookupDoc } from "../lookups/store";
+import { FILE_ENTITY, FILE_LABEL } from "./files";
 import { reminderCount } from "./reminders";
 
 /**
@@ -19,7 +20,7 @@ export const userConfigRoute: Route = {
       currentUserId: id,
       user: { id, name, email, role },
       menuDoc: menuFor(role),
-      entityMap: entityLabels(),
+      entityMap: { ...entityLabels(), [FILE_ENTITY]: FILE_LABEL },
       defaultTZ: DEFAULT_TZ,
       globalSelects: GLOBAL_SELECTS,
       dropRules: DROP_RULES,

@@ -129,7 +129,7 @@ const MIGRATIONS: readonly string[] = [
   CREATE INDEX notes_document ON notes(document_id, seq);
   `,
   `
-  -- Shared links, tasks and flags on records. A link goes to one user (the
+  -- Shared links, tasks, flags and files on records. A link goes to one user (the
   -- recipient's staff record is kept for its title); a task is assigned to a
   -- staff record; a flag's mutes are per user.
   CREATE TABLE links (
@@ -179,6 +179,26 @@ const MIGRATIONS: readonly string[] = [
     muted_at  TEXT NOT NULL,
     PRIMARY KEY (flag_id, user_id)
   );
+
+  -- Files attached to records. The bytes live in <data>/files/<id>; the name
+  -- is only ever shown, never part of a path.
+  CREATE TABLE files (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    name         TEXT NOT NULL,
+    type         TEXT NOT NULL,
+    size         INTEGER NOT NULL,
+    status       TEXT NOT NULL,
+    pages        INTEGER,
+    width        INTEGER,
+    height       INTEGER,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX files_document ON files(document_id, seq);
   `,
 ];
 

@@ -2,6 +2,7 @@ import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
 import type { FlagStore } from "../db/flags";
 import type { LinkStore } from "../db/links";
+import type { FileService } from "../files/service";
 import type { NoteStore } from "../db/notes";
 import type { ReminderStore } from "../db/reminders";
 import type { RecordStore } from "../db/records";
@@ -30,6 +31,8 @@ export interface Services {
   reminders: ReminderStore;
   /** Flags on records and each user's mutes. */
   flags: FlagStore;
+  /** Files attached to records and their processing. */
+  files: FileService;
   /** The staff record of a user account, when it has one. */
   staffOfUser(userId: string): string | undefined;
   realtime: Realtime;
