@@ -42,6 +42,7 @@ import { LookupStore } from "./lookups/store";
 import { OrgState } from "./realtime/orgState";
 import { attachPresence } from "./realtime/presence";
 import { attachRealtime, type Realtime } from "./realtime/realtime";
+import { seedCollaboration } from "./seed/collab";
 import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
@@ -140,6 +141,21 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       options.processingDelayMs ?? DEFAULT_PROCESSING_DELAY_MS,
       log,
     );
+    const links = new LinkStore(db);
+    const reminders = new ReminderStore(db);
+    const flags = new FlagStore(db);
+    if (seeded) {
+      const demoUser = users.findByEmail(demo.email)?.user;
+      if (demoUser !== undefined) {
+        db.transaction(() =>
+          seedCollaboration(
+            { db, users, records, links, reminders, flags, files },
+            demoUser.id,
+            now,
+          ),
+        )();
+      }
+    }
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,
@@ -149,9 +165,9 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       lookups: new LookupStore(db),
       snapshots: new SnapshotStore(db),
       notes: new NoteStore(db),
-      links: new LinkStore(db),
-      reminders: new ReminderStore(db),
-      flags: new FlagStore(db),
+      links,
+      reminders,
+      flags,
       files,
       staffOfUser: (userId) => staffIdOfUser(db, userId),
       realtime,

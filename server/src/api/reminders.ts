@@ -14,8 +14,14 @@ export const MAX_REMINDER_DETAILS = 2000;
 
 const ISO_DATE_TIME = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?(Z|[+-]\d{2}:?\d{2})$/;
 
+/** What naming an assignee reads. */
+interface StaffSources {
+  records: Services["records"];
+  users: Services["users"];
+}
+
 /** A staff record as a task shows its assignee. */
-function presentStaff(services: Services, staffId: string | null) {
+export function presentStaff(services: StaffSources, staffId: string | null) {
   if (staffId === null) return null;
   const staff = services.records.get("staff", staffId);
   if (staff === undefined) return null;
@@ -149,7 +155,10 @@ function checkTask(
 }
 
 /** The record's next task fields: its earliest dated active task, or nulls. */
-function nextReminder(services: Services, documentId: string) {
+export function nextReminder(
+  services: StaffSources & { reminders: Services["reminders"] },
+  documentId: string,
+) {
   const next = services.reminders.activeOf(documentId).find((r) => r.dueAt !== null);
   return {
     document_next_reminder_date: next?.dueAt ?? null,

@@ -30,7 +30,10 @@ export function readStaff(server: TestServer): StaffMember[] {
   }
 }
 
-/** Ids of saved records of `entity` that are neither removed nor flagged, from the database. */
+/**
+ * Ids of saved records of `entity` that are neither removed nor flagged and
+ * have no seeded links, tasks or files, from the database.
+ */
 export function readRecordIds(server: TestServer, entity: string, limit = 50): string[] {
   const db = new Database(path.join(server.dataDir, DATABASE_FILE), { readonly: true });
   try {
@@ -38,7 +41,11 @@ export function readRecordIds(server: TestServer, entity: string, limit = 50): s
       .prepare(
         `SELECT id FROM records WHERE entity = ? AND coalesce(json_extract(body, '$.temp'), 0) = 0
            AND coalesce(json_extract(body, '$.inactive'), 0) = 0
-           AND coalesce(json_extract(body, '$.document_flagged'), 0) = 0 ORDER BY id LIMIT ?`,
+           AND coalesce(json_extract(body, '$.document_flagged'), 0) = 0
+           AND id NOT IN (SELECT document_id FROM reminders)
+           AND id NOT IN (SELECT document_id FROM links)
+           AND id NOT IN (SELECT document_id FROM files)
+         ORDER BY id LIMIT ?`,
       )
       .all(entity, limit) as { id: string }[];
     return rows.map((row) => row.id);
