@@ -295,8 +295,16 @@ function rawUpload(
         ...headers,
       },
     });
+    const go = () =>
+      send(
+        (chunk) => req.write(chunk),
+        () => answered,
+      )
+        .then(() => req.end())
+        .catch(reject);
     req.on("continue", () => {
       continued = true;
+      void go();
     });
     req.on("response", (res) => {
       answered = true;
@@ -311,13 +319,8 @@ function rawUpload(
       );
     });
     req.on("error", reject);
-    if (headers.Expect === "100-continue") return;
-    send(
-      (chunk) => req.write(chunk),
-      () => answered,
-    )
-      .then(() => req.end())
-      .catch(reject);
+    // A request that asks first sends its body once told to go on.
+    if (headers.Expect !== "100-continue") void go();
   });
 }
 
@@ -353,6 +356,20 @@ describe("the upload limit", () => {
       async () => {},
     );
     expect(reply).toEqual({ status: 413, body: { error: TOO_LARGE }, continued: false });
+  });
+
+  it("tells an upload that asks first and fits to go on", async () => {
+    const body = form([
+      ...folder(),
+      { name: "file", filename: "asked.txt", type: "text/plain", data: Buffer.from("hi") },
+    ]);
+    const reply = await rawUpload(
+      { "Content-Length": body.length, Expect: "100-continue" },
+      async (write) => {
+        write(body);
+      },
+    );
+    expect(reply).toMatchObject({ status: 200, continued: true });
   });
 
   it("refuses a streamed body once it passes the limit and removes the partial file", async () => {
