@@ -28,6 +28,8 @@ async function main(): Promise<number> {
       updatesDir: settings.updatesDir,
       tokenLifetimeMs: settings.tokenLifetimeMs,
       signInLimit: settings.signInLimit,
+      uploadLimitMb: settings.uploadLimitMb,
+      processingDelayMs: settings.processingDelayMs,
     });
   } catch (err) {
     process.stderr.write(

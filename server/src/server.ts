@@ -5,8 +5,12 @@ import { graphRoutes } from "./api/graph";
 import { locationRoutes } from "./api/locations";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
+import { fileRoutes } from "./api/files";
+import { flagRoutes } from "./api/flags";
+import { linkRoutes } from "./api/links";
 import { noteRoutes } from "./api/notes";
 import { reportRoutes } from "./api/reports";
+import { reminderRoutes } from "./api/reminders";
 import { searchRoutes } from "./api/search";
 import { snapshotRoutes } from "./api/snapshots";
 import { systemRoutes, systemTestRoutes } from "./api/system";
@@ -17,8 +21,21 @@ import { DEFAULT_SIGN_IN_LIMIT, SignInAttempts, type SignInLimit } from "./auth/
 import { authRoutes, makeDummyHash } from "./auth/routes";
 import { DEFAULT_TOKEN_LIFETIME_MS, TokenStore } from "./auth/tokens";
 import { openDatabase, type Db } from "./db/database";
+import { FlagStore } from "./db/flags";
+import { DEFAULT_PROCESSING_DELAY_MS, FileService } from "./files/service";
+import { FileStore } from "./files/store";
+import {
+  checkUploadStart,
+  DEFAULT_UPLOAD_LIMIT_MB,
+  isUpload,
+  receive,
+  type UploadSettings,
+} from "./files/upload";
+import { LinkStore } from "./db/links";
 import { NoteStore } from "./db/notes";
 import { ReportDocStore } from "./db/reportDocs";
+import { ReminderStore } from "./db/reminders";
+import { staffIdOfUser } from "./db/staff";
 import { RecordStore } from "./db/records";
 import { SnapshotStore } from "./db/snapshots";
 import { UserStore } from "./db/users";
@@ -29,6 +46,7 @@ import { LookupStore } from "./lookups/store";
 import { OrgState } from "./realtime/orgState";
 import { attachPresence } from "./realtime/presence";
 import { attachRealtime, type Realtime } from "./realtime/realtime";
+import { seedCollaboration } from "./seed/collab";
 import { demoLocks } from "./seed/locks";
 import { ensureDemoAccount, seedIfEmpty, type DemoAccount } from "./seed/seed";
 import { DEFAULT_DEMO_EMAIL, DEFAULT_DEMO_PASSWORD } from "./settings";
@@ -68,6 +86,10 @@ export interface ServerOptions {
   driveActionMs?: number | undefined;
   /** The clock of saves, token expiry and sign-in limits; tests drive it. */
   now?: () => Date;
+  /** Largest uploaded file, in MB (fractions allowed); 100 by default. */
+  uploadLimitMb?: number | undefined;
+  /** How long each step of processing an uploaded file takes; 1500 ms by default. */
+  processingDelayMs?: number | undefined;
 }
 
 /** How often expired tokens and old sign-in failures are cleared out, at most. */
@@ -135,6 +157,28 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       options.driveActionMs ?? DEFAULT_DRIVE_ACTION_MS,
     );
     system.watch(realtime);
+    const files = new FileService(
+      new FileStore(db),
+      options.dataDir,
+      realtime,
+      options.processingDelayMs ?? DEFAULT_PROCESSING_DELAY_MS,
+      log,
+    );
+    const links = new LinkStore(db);
+    const reminders = new ReminderStore(db);
+    const flags = new FlagStore(db);
+    if (seeded) {
+      const demoUser = users.findByEmail(demo.email)?.user;
+      if (demoUser !== undefined) {
+        db.transaction(() =>
+          seedCollaboration(
+            { db, users, records, links, reminders, flags, files },
+            demoUser.id,
+            now,
+          ),
+        )();
+      }
+    }
     for (const [id, entry] of Object.entries(demoLocks(records))) org.setLock(id, entry);
     const services: Services = {
       users,
@@ -145,6 +189,11 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       snapshots: new SnapshotStore(db),
       notes: new NoteStore(db),
       reportDocs: new ReportDocStore(db),
+      links,
+      reminders,
+      flags,
+      files,
+      staffOfUser: (userId) => staffIdOfUser(db, userId),
       realtime,
       org,
       search: (query) => search(db, query),
@@ -160,6 +209,10 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...crudRoutes,
         ...snapshotRoutes,
         ...noteRoutes,
+        ...linkRoutes,
+        ...reminderRoutes,
+        ...flagRoutes,
+        ...fileRoutes,
         ...lockRoutes,
         ...zoneRoutes,
         ...graphRoutes,
@@ -175,12 +228,32 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
     const updatesDir = options.updatesDir;
     const ownUrl = () => `http://${LISTEN_HOST}:${port}/`;
     const serveMap = mapFiles(ownUrl);
+    const upload: UploadSettings = { limitMb: options.uploadLimitMb ?? DEFAULT_UPLOAD_LIMIT_MB };
     http.on("request", (req, res) => {
       if (updatesDir !== undefined && serveUpdateFeed(updatesDir, ownUrl, req, res)) return;
       if (serveImage(req, res)) return;
       if (serveMap(req, res)) return;
+      if (isUpload(req)) {
+        const session = checkUploadStart(services, upload, req, res);
+        if (session !== undefined) receive(services, upload, session, req, res);
+        return;
+      }
       dispatcher(req, res);
     });
+    // An upload that asks before sending its body is refused before it sends
+    // it, and told to go on only when it may.
+    http.on("checkContinue", (req, res) => {
+      if (isUpload(req)) {
+        const session = checkUploadStart(services, upload, req, res);
+        if (session === undefined) return;
+        res.writeContinue();
+        receive(services, upload, session, req, res);
+        return;
+      }
+      res.writeContinue();
+      http.emit("request", req, res);
+    });
+    files.resume();
     http.on("clientError", (err, socket) => {
       // Malformed HTTP: answer 400 when the socket still can, never crash.
       if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
@@ -205,6 +278,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       close: () => {
         clearInterval(sweep);
         system.dispose();
+        files.close();
         return shutdown(http, realtime.close, db);
       },
     };

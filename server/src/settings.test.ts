@@ -18,6 +18,8 @@ describe("readSettings", () => {
         testControl: false,
         tokenLifetimeMs: 30 * DAY,
         signInLimit: { failures: 10, windowMs: 10 * MINUTE },
+        uploadLimitMb: 100,
+        processingDelayMs: 1500,
       },
     });
     expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
@@ -60,8 +62,35 @@ describe("readSettings", () => {
         testControl: false,
         tokenLifetimeMs: 30 * DAY,
         signInLimit: { failures: 10, windowMs: 10 * MINUTE },
+        uploadLimitMb: 100,
+        processingDelayMs: 1500,
       },
     });
+  });
+
+  it.each([
+    ["flags", ["--upload-limit-mb", "5", "--processing-delay-ms", "0"], {}],
+    [
+      "the environment",
+      [],
+      { VANTLE_DEMO_UPLOAD_LIMIT_MB: "5", VANTLE_DEMO_PROCESSING_DELAY_MS: "0" },
+    ],
+  ])("reads the upload limit and processing delay from %s", (_case, argv, env) => {
+    const result = readSettings(argv, env, cwd);
+    expect(result.kind === "run" && result.settings).toMatchObject({
+      uploadLimitMb: 5,
+      processingDelayMs: 0,
+    });
+  });
+
+  it.each([
+    ["--upload-limit-mb", "0", "upload limit"],
+    ["--upload-limit-mb", "1.5", "upload limit"],
+    ["--processing-delay-ms", "-1", "processing delay"],
+  ])("refuses %s %s", (flag, value, label) => {
+    const result = readSettings([`${flag}=${value}`], {}, cwd);
+    expect(result.kind).toBe("error");
+    expect(result.kind === "error" && result.message).toContain(label);
   });
 
   it.each([

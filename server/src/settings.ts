@@ -15,6 +15,10 @@ const DEFAULT_SIGN_IN_MINUTES = DEFAULT_SIGN_IN_LIMIT.windowMs / MINUTE_MS;
 const TOKEN_DAYS_RULE: NumberRule = { min: 0.001, max: 3650 };
 const SIGN_IN_FAILURES_RULE: NumberRule = { whole: true, min: 1, max: 1000 };
 const SIGN_IN_MINUTES_RULE: NumberRule = { whole: true, min: 1, max: 1440 };
+const UPLOAD_LIMIT_RULE: NumberRule = { whole: true, min: 1, max: 100_000 };
+const PROCESSING_DELAY_RULE: NumberRule = { whole: true, min: 0, max: 600_000 };
+const DEFAULT_UPLOAD_LIMIT_MB = 100;
+const DEFAULT_PROCESSING_DELAY_MS = 1500;
 
 /** Demo credentials printed at start; change them with the settings below. */
 export const DEFAULT_DEMO_EMAIL = "demo@vantle.test";
@@ -40,6 +44,10 @@ export interface Settings {
   tokenLifetimeMs: number;
   /** Failed sign-ins an account takes within a window before it must wait. */
   signInLimit: SignInLimit;
+  /** Largest uploaded file, in MB. */
+  uploadLimitMb: number;
+  /** How long each step of processing an uploaded file takes. */
+  processingDelayMs: number;
 }
 
 export type SettingsResult =
@@ -60,6 +68,10 @@ Options (each also read from the environment variable shown; flags win):
                       failed sign-ins of one account within    VANTLE_DEMO_SIGN_IN_FAILURES (default ${DEFAULT_SIGN_IN_FAILURES})
                       the window before it must wait
   --sign-in-minutes N the window, in minutes                   VANTLE_DEMO_SIGN_IN_MINUTES (default ${DEFAULT_SIGN_IN_MINUTES})
+  --upload-limit-mb N largest uploaded file, in MB            VANTLE_DEMO_UPLOAD_LIMIT_MB (default ${DEFAULT_UPLOAD_LIMIT_MB})
+  --processing-delay-ms N
+                      time each step of processing an         VANTLE_DEMO_PROCESSING_DELAY_MS (default ${DEFAULT_PROCESSING_DELAY_MS})
+                      uploaded file takes
   --help              print this text`;
 
 /**
@@ -88,6 +100,8 @@ export function readSettings(
         "token-days": { type: "string" },
         "sign-in-failures": { type: "string" },
         "sign-in-minutes": { type: "string" },
+        "upload-limit-mb": { type: "string" },
+        "processing-delay-ms": { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -147,6 +161,20 @@ export function readSettings(
     DEFAULT_SIGN_IN_MINUTES,
   );
   if (typeof minutes === "string") return { kind: "error", message: minutes };
+  const uploadLimitMb = numberSetting(
+    pick(values["upload-limit-mb"], "VANTLE_DEMO_UPLOAD_LIMIT_MB"),
+    "upload limit",
+    UPLOAD_LIMIT_RULE,
+    DEFAULT_UPLOAD_LIMIT_MB,
+  );
+  if (typeof uploadLimitMb === "string") return { kind: "error", message: uploadLimitMb };
+  const processingDelayMs = numberSetting(
+    pick(values["processing-delay-ms"], "VANTLE_DEMO_PROCESSING_DELAY_MS"),
+    "processing delay",
+    PROCESSING_DELAY_RULE,
+    DEFAULT_PROCESSING_DELAY_MS,
+  );
+  if (typeof processingDelayMs === "string") return { kind: "error", message: processingDelayMs };
 
   return {
     kind: "run",
@@ -159,6 +187,8 @@ export function readSettings(
       updatesDir,
       tokenLifetimeMs: Math.round(tokenDays * DAY_MS),
       signInLimit: { failures, windowMs: minutes * MINUTE_MS },
+      uploadLimitMb,
+      processingDelayMs,
     },
   };
 }

@@ -11,6 +11,8 @@ import { presentDocument, presentRecord } from "../records/present";
 import { checkTemplate, newId } from "../records/save";
 import { revisionOf, SCHEMAS } from "../records/schema";
 import { prepareVersionedSave } from "../records/versions";
+import { FILE_ENTITY, presentFileRecord } from "./files";
+import { syncFlags } from "./flags";
 import { announceZoneTree, changesZoneTree } from "./zones";
 
 function requireEntity(body: JsonObject): EntityName {
@@ -65,6 +67,7 @@ const crudFetch: Route = {
   access: "signedIn",
   handle: ({ body, services }) => {
     const id = requireString(body, "document_id");
+    if (body.entity === FILE_ENTITY) return presentFileRecord(services, id);
     const entity = requireEntity(body);
     const record = services.records.get(entity, id);
     if (record === undefined) throw HttpError.notFound(`No ${entity} record with id ${id}`);
@@ -133,6 +136,9 @@ const crudEdit: Route = {
       throw HttpError.badRequest("Missing field: document._id");
     }
     const id = sent._id;
+    if (body.entity === FILE_ENTITY || services.files.store.get(id) !== undefined) {
+      throw HttpError.badRequest("A file record cannot be changed");
+    }
     const now = services.now();
     // Read, merge and write in one transaction: no other save can come between.
     const saved = services.transaction(() => {
@@ -156,6 +162,7 @@ const crudEdit: Route = {
       if (stored.temp !== true) keepSnapshot(services, session, entity, stored, now);
       next.document_revision = revisionOf(stored) + 1;
       records.replace(entity, next, now.toISOString());
+      syncFlags(services, entity, stored, next, session.user, now);
       // Records whose titles hold this one's change with it, in the same
       // transaction, so the search index never shows the old name.
       const retitled =

@@ -53,7 +53,9 @@ describe("user configuration", () => {
       select_label: "Draft",
     });
     expect(config.dropRules.order.order_lines.order).toEqual({ drop_transfer_key: "order_lines" });
-    expect(config).toMatchObject({ linkCount: 0, reminderCount: 0 });
+    // The seeded demo user has unopened links and tasks due today.
+    expect(config.linkCount).toBeGreaterThan(0);
+    expect(config.reminderCount).toBeGreaterThanOrEqual(3);
     expect(config.flagCount).toBeGreaterThan(0);
     expect(config.currentUserId).toBe(config.user.id);
   });

@@ -2,6 +2,8 @@ import { entityLabels } from "../db/records";
 import type { Route } from "../http/routes";
 import { DEFAULT_TZ, DROP_RULES, GLOBAL_SELECTS, inMenu, menuFor } from "../lookups/config";
 import { lookupDoc } from "../lookups/store";
+import { FILE_ENTITY, FILE_LABEL } from "./files";
+import { reminderCount } from "./reminders";
 
 /**
  * `api/userConfig`: everything the interface needs once per sign-in: the
@@ -18,14 +20,12 @@ export const userConfigRoute: Route = {
       currentUserId: id,
       user: { id, name, email, role },
       menuDoc: menuFor(role),
-      entityMap: entityLabels(),
+      entityMap: { ...entityLabels(), [FILE_ENTITY]: FILE_LABEL },
       defaultTZ: DEFAULT_TZ,
       globalSelects: GLOBAL_SELECTS,
       dropRules: DROP_RULES,
-      // Shared links and reminders arrive with their own features; until then
-      // nobody has any.
-      linkCount: 0,
-      reminderCount: 0,
+      linkCount: services.links.unseenCount(id),
+      reminderCount: reminderCount(services, id),
       flagCount: services.org.flagCount(),
       ...(last !== undefined && inMenu(role, last.section, last.entity)
         ? { lookupDoc: lookupDoc(last) }

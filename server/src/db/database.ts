@@ -180,6 +180,78 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE VIRTUAL TABLE location_tree USING rtree(seq, min_lon, max_lon, min_lat, max_lat);
   `,
+  `
+  -- Shared links, tasks, flags and files on records. A link goes to one user (the
+  -- recipient's staff record is kept for its title); a task is assigned to a
+  -- staff record; a flag's mutes are per user.
+  CREATE TABLE links (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    message      TEXT NOT NULL,
+    user_id      TEXT NOT NULL,
+    staff_id     TEXT NOT NULL,
+    seen_at      TEXT,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX links_document ON links(document_id, seq);
+  CREATE INDEX links_user ON links(user_id, seq);
+
+  CREATE TABLE reminders (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    title        TEXT NOT NULL,
+    due_at       TEXT,
+    staff_id     TEXT,
+    details      TEXT NOT NULL,
+    inactive     INTEGER NOT NULL DEFAULT 0,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT
+  );
+  CREATE INDEX reminders_document ON reminders(document_id, inactive);
+  CREATE INDEX reminders_staff ON reminders(staff_id, inactive);
+
+  CREATE TABLE flags (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    message      TEXT NOT NULL,
+    created_at   TEXT NOT NULL
+  );
+  CREATE INDEX flags_document ON flags(document_id);
+  CREATE TABLE flag_mutes (
+    flag_id   TEXT NOT NULL REFERENCES flags(id) ON DELETE CASCADE,
+    user_id   TEXT NOT NULL,
+    muted_at  TEXT NOT NULL,
+    PRIMARY KEY (flag_id, user_id)
+  );
+
+  -- Files attached to records. The bytes live in <data>/files/<id>; the name
+  -- is only ever shown, never part of a path.
+  CREATE TABLE files (
+    seq          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id           TEXT NOT NULL UNIQUE,
+    entity       TEXT NOT NULL,
+    document_id  TEXT NOT NULL,
+    name         TEXT NOT NULL,
+    type         TEXT NOT NULL,
+    size         INTEGER NOT NULL,
+    status       TEXT NOT NULL,
+    pages        INTEGER,
+    width        INTEGER,
+    height       INTEGER,
+    created_at   TEXT NOT NULL,
+    created_by   TEXT,
+    created_name TEXT
+  );
+  CREATE INDEX files_document ON files(document_id, seq);
+  `,
 ];
 
 /**

@@ -1,6 +1,10 @@
 import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
+import type { FlagStore } from "../db/flags";
+import type { LinkStore } from "../db/links";
+import type { FileService } from "../files/service";
 import type { NoteStore } from "../db/notes";
+import type { ReminderStore } from "../db/reminders";
 import type { RecordStore } from "../db/records";
 import type { ReportDocStore } from "../db/reportDocs";
 import type { SnapshotStore } from "../db/snapshots";
@@ -25,6 +29,15 @@ export interface Services {
   notes: NoteStore;
   /** The shared ticks of reports. */
   reportDocs: ReportDocStore;
+  /** Shared links and tasks on records. */
+  links: LinkStore;
+  reminders: ReminderStore;
+  /** Flags on records and each user's mutes. */
+  flags: FlagStore;
+  /** Files attached to records and their processing. */
+  files: FileService;
+  /** The staff record of a user account, when it has one. */
+  staffOfUser(userId: string): string | undefined;
   realtime: Realtime;
   /** Organisation-wide state pushed to every client (flags, locks). */
   org: OrgState;

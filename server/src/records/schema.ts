@@ -65,6 +65,12 @@ export const SERVER_FIELDS: ReadonlySet<string> = new Set([
   "document_revision",
   // Worked out from the related records on every fetch (records/graph.ts).
   "document_graph",
+  // Kept by the server from a record's tasks, files and flags, and pushed to
+  // open windows; a save carrying them back leaves them as they are.
+  "document_next_reminder_date",
+  "document_next_reminder_staff",
+  "file_docs",
+  "flag_docs",
 ]);
 
 /**
