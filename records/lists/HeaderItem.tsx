@@ -6,6 +6,7 @@ import { useRef, useState } from "react";
 import { isRecord } from "../../client/decode/json.ts";
 import { statusClass, type DifferenceMap } from "../document/rules.ts";
 import { pieceText, resolveHeaderDefaults, resolveTextTemplate } from "./templates.ts";
+import { openNew } from "./openNew.ts";
 import { useListServices } from "./services.tsx";
 
 export const HEADER_FETCH_ERROR = "[HeaderItem] crudFetchId error:";
@@ -24,15 +25,9 @@ function textOrNull(value: unknown): string | null {
   return text === "" ? null : text;
 }
 
-/** The document id a crudFetchId answer names, or null. */
-export function answerId(answer: unknown): string | number | null {
-  if (!isRecord(answer)) return null;
-  const id = answer.document_id;
-  return typeof id === "string" || typeof id === "number" ? id : null;
-}
-
 export function HeaderItem({ item, source, statuses }: HeaderItemProps) {
-  const { openBox, request, log } = useListServices();
+  const services = useListServices();
+  const { openBox } = services;
   const busy = useRef(false);
   const [, setBusy] = useState(false);
   const label = textOrNull(resolveTextTemplate(item.card_header_label, source));
@@ -69,19 +64,14 @@ export function HeaderItem({ item, source, statuses }: HeaderItemProps) {
           busy.current = true;
           setBusy(true);
           const document = resolveHeaderDefaults(defaults, source);
-          request("api/crudFetchId", { document, entity: openEntity })
-            .then((answer) => {
-              const id = answerId(answer);
-              if (id === null) throw new Error("the answer names no document");
-              openBox(openEntity, id);
-            })
-            .catch((error: unknown) => {
-              log(HEADER_FETCH_ERROR, error);
-            })
-            .finally(() => {
-              busy.current = false;
-              setBusy(false);
-            });
+          void openNew(services, HEADER_FETCH_ERROR, {
+            entity: openEntity,
+            document,
+            withExtra: false,
+          }).finally(() => {
+            busy.current = false;
+            setBusy(false);
+          });
         }}
       >
         {label ?? "new"}

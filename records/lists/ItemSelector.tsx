@@ -6,7 +6,7 @@ import { useRef, useState } from "react";
 import { isRecord, recordsOf } from "../../client/decode/json.ts";
 import { SearchBox } from "../fields/SearchBox.tsx";
 import type { SearchRecord } from "../fields/searchHits.ts";
-import { answerId } from "./HeaderItem.tsx";
+import { openNew } from "./openNew.ts";
 import type { Row } from "./rows.ts";
 import { useListServices } from "./services.tsx";
 import { resolveRecordTemplate } from "./templates.ts";
@@ -30,7 +30,8 @@ function hitId(hit: SearchRecord): string | null {
 }
 
 export function ItemSelector({ config, record, onAdd }: ItemSelectorProps) {
-  const { request, openBox, log } = useListServices();
+  const services = useListServices();
+  const { request, log } = services;
   const choices = recordsOf(config.item_select_entities).filter(
     (choice) => typeof choice.value === "string" && choice.value !== "",
   );
@@ -74,19 +75,10 @@ export function ItemSelector({ config, record, onAdd }: ItemSelectorProps) {
     running.current = true;
     setBusy(true);
     const document = resolveRecordTemplate(config.new_item_defaults, { self: record });
-    request("api/crudFetchId", { document, entity })
-      .then((answer) => {
-        const id = answerId(answer);
-        if (id === null) throw new Error("the answer names no document");
-        openBox(entity, id, { extra: document });
-      })
-      .catch((error: unknown) => {
-        log(NEW_ERROR, error);
-      })
-      .finally(() => {
-        running.current = false;
-        setBusy(false);
-      });
+    void openNew(services, NEW_ERROR, { entity, document, withExtra: true }).finally(() => {
+      running.current = false;
+      setBusy(false);
+    });
   };
 
   const placeholder =

@@ -3,7 +3,7 @@
 // (`section_list_push`).
 
 import { useRef, useState } from "react";
-import { answerId } from "./HeaderItem.tsx";
+import { openNew } from "./openNew.ts";
 import { useListServices } from "./services.tsx";
 import { resolveRecordTemplate } from "./templates.ts";
 
@@ -24,7 +24,7 @@ export function ListFetchIdButton({
   config: Record<string, unknown>;
   record: Record<string, unknown>;
 }) {
-  const { request, openBox, log } = useListServices();
+  const services = useListServices();
   const running = useRef(false);
   const [busy, setBusy] = useState(false);
   const entity = typeof config.list_fetch_id_entity === "string" ? config.list_fetch_id_entity : "";
@@ -37,19 +37,12 @@ export function ListFetchIdButton({
         running.current = true;
         setBusy(true);
         const document = resolveRecordTemplate(config.list_fetch_id_defaults, { self: record });
-        request("api/crudFetchId", { document, entity })
-          .then((answer) => {
-            const id = answerId(answer);
-            if (id === null) throw new Error("the answer names no document");
-            openBox(entity, id, { extra: document });
-          })
-          .catch((error: unknown) => {
-            log(FETCH_ID_ERROR, error);
-          })
-          .finally(() => {
+        void openNew(services, FETCH_ID_ERROR, { entity, document, withExtra: true }).finally(
+          () => {
             running.current = false;
             setBusy(false);
-          });
+          },
+        );
       }}
     >
       <span className="lc-add__plus">+</span>
