@@ -2,23 +2,13 @@
 // under a tab (`tab_fragment`), a single card (`card_fragment`) and a fixed
 // table over the record's fields (`table_fragment`).
 
-import type { Section } from "../decode/schema.ts";
-import type { DifferenceMap } from "../document/rules.ts";
 import { FixedTable } from "./FixedTable.tsx";
-import { ListSection } from "./ListSection.tsx";
+import { ListSection, type ListSectionProps } from "./ListSection.tsx";
 import { SingleCard } from "./SingleCard.tsx";
 import "./lists.css";
 
-export interface ListSectionViewProps {
-  section: Section;
-  record: Record<string, unknown>;
-  onChange: (name: string, value: unknown) => void;
-  readOnly: boolean;
-  differences?: DifferenceMap | null | undefined;
-  entity: string;
-  /** Off only to measure what memoised cards save. */
-  memoRows?: boolean | undefined;
-}
+/** What every section kind here takes. */
+export type ListSectionViewProps = ListSectionProps;
 
 /** The section types drawn here. */
 export const LIST_SECTION_TYPES: ReadonlySet<string> = new Set([

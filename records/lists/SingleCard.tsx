@@ -6,23 +6,16 @@
 
 import { useCallback, useMemo, useState } from "react";
 import { isRecord, idText } from "../../client/decode/json.ts";
-import type { Section } from "../decode/schema.ts";
 import type { DifferenceMap } from "../document/rules.ts";
 import { useColumnCount } from "../document/useColumnCount.ts";
 import { CardFrame } from "./Card.tsx";
 import { DragHandle } from "./DragHandle.tsx";
+import type { ListSectionProps } from "./ListSection.tsx";
 import { dragStartOf } from "./listEditor.ts";
 import { cardClasses, headerStatusClass } from "./rows.ts";
 import { useListServices } from "./services.tsx";
 
-export interface SingleCardProps {
-  section: Section;
-  record: Record<string, unknown>;
-  onChange: (name: string, value: unknown) => void;
-  readOnly: boolean;
-  differences?: DifferenceMap | null | undefined;
-  entity: string;
-}
+export type SingleCardProps = Omit<ListSectionProps, "memoRows">;
 
 /** The entries of a difference map under `key.`, with the prefix removed. */
 export function statusesUnder(differences: DifferenceMap | null | undefined, key: string) {
