@@ -355,7 +355,10 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
     controller?.setWinMeta?.(id, entity);
     return () => controller?.clearWinMeta?.();
   }, [controller, readOnly, id, entity]);
-  const graphKey = JSON.stringify(graphRefsOf(data));
+  // Edits keep the graph's identity, so it is decoded again only when the server sends one.
+  const graph = data?.document_graph;
+  const graphList = useMemo(() => graphRefsOf(graph), [graph]);
+  const graphKey = useMemo(() => JSON.stringify(graphList), [graphList]);
   useEffect(() => {
     if (loaded) controller?.setGraphCtx?.(JSON.parse(graphKey) as ReturnType<typeof graphRefsOf>);
   }, [controller, loaded, graphKey]);

@@ -80,12 +80,8 @@ export function boxConfigCtx(
   };
 }
 
-/** The record's graph references (`document_graph`); entries without a key or entity are left out. */
-export function graphRefsOf(data: unknown): GraphRef[] {
-  const graph =
-    data !== null && typeof data === "object"
-      ? (data as Record<string, unknown>).document_graph
-      : undefined;
+/** A record's graph references (its `document_graph`); entries without a key or entity are left out. */
+export function graphRefsOf(graph: unknown): GraphRef[] {
   return recordsOf(graph).flatMap((entry) => {
     const key = nonEmptyString(entry.graph_key);
     const entity = nonEmptyString(entry.graph_entity);
