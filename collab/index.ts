@@ -25,6 +25,7 @@ export {
   LotDragProvider,
   useDropTargets,
   useLotDrag,
+  useOptionalLotDrag,
   type LotDrag,
 } from "./drag/DragContext.tsx";
 export { ZoneTree, type ZoneTreeProps } from "./zones/ZoneTree.tsx";

@@ -62,3 +62,8 @@ export function useLotDrag(): LotDrag {
   if (!drag) throw new Error("useLotDrag must be used inside <LotDragProvider>");
   return drag;
 }
+
+/** The session's drag, or null outside a provider (a document view drawn on its own). */
+export function useOptionalLotDrag(): LotDrag | null {
+  return useContext(LotDragContext);
+}

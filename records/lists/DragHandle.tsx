@@ -3,7 +3,7 @@
 // signed-in session mounts); without one, the handle starts nothing.
 
 import { useEffect, useState } from "react";
-import { useLotDrag, type LotDrag, type LotDragStart } from "../../collab/index.ts";
+import { useOptionalLotDrag, type LotDrag, type LotDragStart } from "../../collab/index.ts";
 
 export interface DragHandleProps {
   /** What the drag carries, read at the press. */
@@ -12,22 +12,11 @@ export interface DragHandleProps {
   onDragging?: ((dragging: boolean) => void) | undefined;
 }
 
+/** Where no provider is mounted the handle starts nothing: that must not take the document down. */
 const NO_DRAG: LotDrag = { startDrag: () => undefined, isDragging: false };
 
-/**
- * The session's drag, or one that starts nothing where no provider is
- * mounted: a missing provider must not take the whole document down.
- */
-function useSessionDrag(): LotDrag {
-  try {
-    return useLotDrag();
-  } catch {
-    return NO_DRAG;
-  }
-}
-
 export function DragHandle({ start, onDragging }: DragHandleProps) {
-  const drag = useSessionDrag();
+  const drag = useOptionalLotDrag() ?? NO_DRAG;
   const { isDragging } = drag;
   const [started, setStarted] = useState(false);
   // The drag this handle started ends when the session's drag ends.
