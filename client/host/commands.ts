@@ -13,6 +13,24 @@ export interface DraftOwnerArgs {
 export interface ProgramCommands {
   pick_files: { args: undefined; answer: string[] };
   read_file_bytes: { args: { path: string }; answer: Uint8Array };
+  /**
+   * Streams a file the user chose or dropped in this run to `url` as a
+   * multipart form (the text `fields`, then the file part), raising
+   * "upload:progress" {uploadId, sent, total} at most ten times a second.
+   * Answers the HTTP status and at most 64 KiB of the answer's text.
+   */
+  upload_file: {
+    args: {
+      path: string;
+      url: string;
+      token: string;
+      fields: Record<string, string>;
+      fileName: string;
+      contentType: string;
+      uploadId: string;
+    };
+    answer: { status: number; body: string };
+  };
   export_report_pdf: {
     args: { title: string; pageWidthPx: number; pageHeightPx: number; images: number[][] };
     answer: string | null;

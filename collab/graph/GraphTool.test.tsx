@@ -4,7 +4,7 @@ import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
 import type { GraphRef } from "../../records/index.ts";
-import type { ToolContext } from "../windows/tools.ts";
+import { testToolContext } from "../windows/testing.ts";
 import { GraphTool } from "./GraphTool.tsx";
 
 const REF: GraphRef = {
@@ -18,15 +18,7 @@ async function mountTool(graphList: GraphRef[], answer: unknown = {}) {
   const { container, root } = mountRoot();
   const postFetch = vi.fn(() => Promise.resolve(answer));
   const openRecord = vi.fn();
-  const context: ToolContext = {
-    entity: "order",
-    documentId: "o1",
-    postFetch,
-    openRecord,
-    snapshotCtx: { entity: "order", documentId: "o1" },
-    graphList,
-    close: vi.fn(),
-  };
+  const context = testToolContext({ postFetch, openRecord, graphList });
   await act(async () => {
     root.render(<GraphTool context={context} />);
     await Promise.resolve();

@@ -3,6 +3,7 @@
 import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
+import { testToolContext } from "../windows/testing.ts";
 import type { ToolContext } from "../windows/tools.ts";
 import { createLastNotes } from "./lastNotes.ts";
 import { LastNotesProvider } from "./LastNotesProvider.tsx";
@@ -17,15 +18,7 @@ const note = (id: string, text: string, name?: string) => ({
 });
 
 function contextWith(postFetch: ToolContext["postFetch"]): ToolContext {
-  return {
-    entity: "order",
-    documentId: "o1",
-    postFetch,
-    openRecord: vi.fn(),
-    snapshotCtx: { documentId: "o1", entity: "order" },
-    graphList: [],
-    close: vi.fn(),
-  };
+  return testToolContext({ postFetch });
 }
 
 const settle = () =>

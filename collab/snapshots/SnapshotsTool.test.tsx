@@ -5,7 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createShellBridge } from "../../client/shell-bridge/index.ts";
 import { ShellBridgeProvider } from "../../client/shell-bridge/ShellBridgeProvider.tsx";
 import { mountRoot } from "../../client/testing/reactRoot.ts";
-import type { ToolContext } from "../windows/tools.ts";
+import { testToolContext } from "../windows/testing.ts";
 import { SnapshotsTool } from "./SnapshotsTool.tsx";
 
 function render(answer: unknown) {
@@ -14,15 +14,7 @@ function render(answer: unknown) {
   const openSnapshotWindow = vi.fn(() => Promise.resolve());
   const openLiveSnapshotWindow = vi.fn(() => Promise.resolve());
   bridge.publish({ openSnapshotWindow, openLiveSnapshotWindow });
-  const context: ToolContext = {
-    entity: "order",
-    documentId: "o1",
-    postFetch: vi.fn(() => Promise.resolve(answer)),
-    openRecord: vi.fn(),
-    snapshotCtx: { documentId: "o1", entity: "order" },
-    graphList: [],
-    close: vi.fn(),
-  };
+  const context = testToolContext({ postFetch: vi.fn(() => Promise.resolve(answer)) });
   act(() => {
     root.render(
       <ShellBridgeProvider bridge={bridge}>

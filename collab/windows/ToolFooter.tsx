@@ -1,12 +1,17 @@
 // A window frame's footer. A record's window gets the tool footer: the tools
 // menu (opening upwards: the tools, then "Lock" or "Unlock" by who holds the
 // record's lock), and on the right "REMOVED" for an inactive record, the
-// padlock tag when another user holds the lock, the notes button and, in a
-// floating window, the resize grip. A report window gets an empty bar, a
+// padlock tag when another user holds the lock, the flag, notes and tasks
+// buttons and, in a floating window, the resize grip; the files button sits
+// beside the tools menu. A report window gets an empty bar, a
 // snapshot window the "SNAPSHOT" bar, each with "REMOVED" and the grip.
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import type { ReminderCtx } from "../../records/index.ts";
+import { FilesButton } from "../files/FilesButton.tsx";
+import { FlagButton } from "../flags/FlagButton.tsx";
 import { NotesButton } from "../notes/NotesButton.tsx";
+import { TasksButton } from "../tasks/TasksButton.tsx";
 import { toolMenuEntries, type LockState, type ToolMenuKey } from "./locks.ts";
 import type { ToolKey } from "./tools.ts";
 
@@ -18,6 +23,12 @@ export interface ToolFooterProps {
   documentId: string | null;
   lock: LockState;
   activeTool: ToolKey | null;
+  /** The layout allows files on this record. */
+  canFiles: boolean;
+  /** A record never saved has no tasks button. */
+  temp: boolean;
+  flagged: boolean;
+  reminderCtx: ReminderCtx;
   /** Opening the tools menu closes the open tool. */
   onMenuOpen: () => void;
   onMenuEntry: (key: ToolMenuKey) => void;
@@ -135,7 +146,14 @@ export function ToolFooter(props: ToolFooterProps) {
     <div className={className} data-tool-open={props.activeTool === null ? "false" : "true"}>
       <div className="tile-pane__footer-left">
         <ToolsMenu lock={lock} onOpen={props.onMenuOpen} onEntry={props.onMenuEntry} />
-        {/* The files button (when the layout allows files) comes here. */}
+        {props.canFiles && (
+          <FilesButton
+            active={props.activeTool === "files"}
+            onToggle={() => {
+              props.onToggleTool("files");
+            }}
+          />
+        )}
       </div>
       <span className="win__spacer" />
       <div className="tile-pane__footer-right">
@@ -145,7 +163,14 @@ export function ToolFooter(props: ToolFooterProps) {
             <PadlockIcon />
           </span>
         )}
-        {/* The flag button (a flagged record) comes here. */}
+        {props.flagged && (
+          <FlagButton
+            active={props.activeTool === "flags"}
+            onToggle={() => {
+              props.onToggleTool("flags");
+            }}
+          />
+        )}
         <NotesButton
           documentId={props.documentId}
           active={props.activeTool === "notes"}
@@ -153,7 +178,15 @@ export function ToolFooter(props: ToolFooterProps) {
             props.onToggleTool("notes");
           }}
         />
-        {/* The tasks button (a record saved at least once) comes here. */}
+        {!props.temp && (
+          <TasksButton
+            reminderCtx={props.reminderCtx}
+            active={props.activeTool === "reminder"}
+            onToggle={() => {
+              props.onToggleTool("reminder");
+            }}
+          />
+        )}
         {grip}
       </div>
     </div>

@@ -277,6 +277,9 @@ export function WindowFrame({
               },
               snapshotCtx: frame.snapshotCtx,
               graphList: frame.graphList,
+              reminderCtx: frame.reminderCtx,
+              flagsCtx: frame.flagsCtx,
+              linksCtx: frame.linksCtx,
               close: () => {
                 setTool(null);
               },
@@ -290,6 +293,10 @@ export function WindowFrame({
         documentId={documentId}
         lock={lock}
         activeTool={tool}
+        canFiles={frame.box.canFiles}
+        temp={frame.save.temp}
+        flagged={frame.flagsCtx.document_flagged}
+        reminderCtx={frame.reminderCtx}
         onMenuOpen={() => {
           setTool(null);
         }}

@@ -115,6 +115,7 @@ describe("WindowLayer", () => {
       "saved",
       "tools",
       "add note",
+      "add task",
       "",
     ]);
     expect(win.querySelector<HTMLInputElement>("[data-field=document_title] input")?.value).toBe(
@@ -148,7 +149,15 @@ describe("WindowLayer", () => {
       none.placement.actions.openBox("contact", 8, { extra: { document_title: "Bo" } });
     });
     await run(() => undefined);
-    expect(buttonsOf(onlyWindow())).toEqual(["×", "Bo", "saved", "tools", "add note", ""]);
+    expect(buttonsOf(onlyWindow())).toEqual([
+      "×",
+      "Bo",
+      "saved",
+      "tools",
+      "add note",
+      "add task",
+      "",
+    ]);
     await run(() => {
       buttonOf(onlyWindow(), "[aria-label=Close]").click();
     });

@@ -4,7 +4,13 @@
 
 import type { ReactNode } from "react";
 import type { PostFetch } from "../../client/request/request.ts";
-import type { GraphRef, SnapshotCtx } from "../../records/index.ts";
+import type {
+  FlagsCtx,
+  GraphRef,
+  LinksCtx,
+  ReminderCtx,
+  SnapshotCtx,
+} from "../../records/index.ts";
 
 export type ToolKey = "files" | "reminder" | "flags" | "links" | "graph" | "snapshots" | "notes";
 
@@ -29,6 +35,9 @@ export interface ToolContext {
   openRecord: (entity: string, documentId: string) => void;
   snapshotCtx: SnapshotCtx;
   graphList: readonly GraphRef[];
+  reminderCtx: ReminderCtx;
+  flagsCtx: FlagsCtx;
+  linksCtx: LinksCtx;
   /** Closes the tool. */
   close: () => void;
 }

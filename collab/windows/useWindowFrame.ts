@@ -1,15 +1,18 @@
 // The frame side of a document window: the state its header, footer and
 // drawer draw (title, save state, box configuration, the right slot, the
-// snapshot context, the graph list, the action handler) and the window
-// controller through which the body fills it. The controller is stable for
-// the window's life; its record binding goes to the page's drop-target
-// registry under the window's id.
+// snapshot context, the graph list, the task, flag and share summaries, the
+// action handler) and the window controller through which the body fills it.
+// The controller is stable for the window's life; its record binding goes to
+// the page's drop-target registry under the window's id.
 
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type {
   ActionHandler,
   BoxConfigCtx,
+  FlagsCtx,
   GraphRef,
+  LinksCtx,
+  ReminderCtx,
   SaveCtx,
   SnapshotCtx,
   WindowController,
@@ -25,6 +28,9 @@ export interface WindowFrameState {
   rightSlot: ReactNode;
   snapshotCtx: SnapshotCtx;
   graphList: readonly GraphRef[];
+  reminderCtx: ReminderCtx;
+  flagsCtx: FlagsCtx;
+  linksCtx: LinksCtx;
   /** The header menu's actions go here; null until the body sets it. */
   actionHandler: ActionHandler | null;
 }
@@ -47,6 +53,16 @@ export const INITIAL_BOX_CONFIG_CTX: BoxConfigCtx = {
 
 export const INITIAL_SNAPSHOT_CTX: SnapshotCtx = { documentId: null, entity: null };
 
+export const INITIAL_REMINDER_CTX: ReminderCtx = { date: null, assignedUser: null, notes: null };
+
+export const INITIAL_FLAGS_CTX: FlagsCtx = {
+  document_flagged: false,
+  documentId: null,
+  entity: null,
+};
+
+export const INITIAL_LINKS_CTX: LinksCtx = { documentId: null, entity: null, documentTitle: "TBD" };
+
 const NO_GRAPH: readonly GraphRef[] = [];
 
 /** Where the window's record binding goes: the registry (null without one) and the window's id. */
@@ -62,6 +78,9 @@ export function useWindowFrame(binding: DropTargetBinding): WindowFrameState {
   const [rightSlot, setRightSlot] = useState<ReactNode>(null);
   const [snapshotCtx, setSnapshotCtx] = useState<SnapshotCtx>(INITIAL_SNAPSHOT_CTX);
   const [graphList, setGraphList] = useState<readonly GraphRef[]>(NO_GRAPH);
+  const [reminderCtx, setReminderCtx] = useState<ReminderCtx>(INITIAL_REMINDER_CTX);
+  const [flagsCtx, setFlagsCtx] = useState<FlagsCtx>(INITIAL_FLAGS_CTX);
+  const [linksCtx, setLinksCtx] = useState<LinksCtx>(INITIAL_LINKS_CTX);
   // A handler is a function: kept in a wrapper so the state setter stores it rather than calls it.
   const [action, setAction] = useState<{ handler: ActionHandler | null }>({ handler: null });
   // The controller is made once; the binding it reports to is read at the call.
@@ -82,6 +101,9 @@ export function useWindowFrame(binding: DropTargetBinding): WindowFrameState {
       },
       setSnapshotCtx,
       setGraphCtx: setGraphList,
+      setReminderCtx,
+      setFlagsCtx,
+      setLinksCtx,
       setWinMeta: (documentId, entity) => {
         bound.current.registry?.setWinMeta(bound.current.windowId, documentId, entity);
       },
@@ -99,6 +121,9 @@ export function useWindowFrame(binding: DropTargetBinding): WindowFrameState {
     rightSlot,
     snapshotCtx,
     graphList,
+    reminderCtx,
+    flagsCtx,
+    linksCtx,
     actionHandler: action.handler,
   };
 }

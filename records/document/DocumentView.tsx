@@ -45,7 +45,12 @@ import {
   type DifferenceMap,
 } from "./rules.ts";
 import { useColumnCount } from "./useColumnCount.ts";
-import { boxConfigCtx, graphRefsOf, type WindowController } from "./windowController.ts";
+import {
+  boxConfigCtx,
+  graphRefsOf,
+  type ReminderCtx,
+  type WindowController,
+} from "./windowController.ts";
 import "./document.css";
 
 export interface DocumentViewProps {
@@ -369,6 +374,32 @@ function useFrameContexts(controller: WindowController | undefined, inputs: Fram
     if (!loaded) return;
     controller?.setSaveCtx({ hasUnsavedChanges, saving, inactive, temp });
   }, [controller, loaded, hasUnsavedChanges, saving, inactive, temp]);
+
+  // The footer's tasks, flag and share tools: each summary only when its fields change.
+  const reminderKey = loaded ? JSON.stringify(reminderCtxOf(data)) : null;
+  useEffect(() => {
+    if (reminderKey !== null) controller?.setReminderCtx?.(JSON.parse(reminderKey) as ReminderCtx);
+  }, [controller, reminderKey]);
+  const flagged = data?.document_flagged === true;
+  useEffect(() => {
+    if (!loaded) return;
+    controller?.setFlagsCtx?.({ document_flagged: flagged, documentId: id, entity });
+  }, [controller, loaded, flagged, id, entity]);
+  const documentTitle = typeof data?.document_title === "string" ? data.document_title : "TBD";
+  useEffect(() => {
+    if (!loaded) return;
+    controller?.setLinksCtx?.({ documentId: id, entity, documentTitle });
+  }, [controller, loaded, id, entity, documentTitle]);
+}
+
+function reminderCtxOf(data: DocRecord): ReminderCtx {
+  const date = data.document_next_reminder_date;
+  const notes = data.document_next_dialogue_notes;
+  return {
+    date: typeof date === "string" && date !== "" ? date : null,
+    assignedUser: data.document_next_reminder_staff ?? null,
+    notes: typeof notes === "string" ? notes : null,
+  };
 }
 
 /**

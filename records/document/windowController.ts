@@ -35,6 +35,30 @@ export interface SnapshotCtx {
   entity: string | null;
 }
 
+/** The summary of a record's next task that the footer's tasks button shows; null fields when absent. */
+export interface ReminderCtx {
+  /** `document_next_reminder_date` (an ISO date-time). */
+  date: string | null;
+  /** `document_next_reminder_staff`: the assignee's staff reference as the record carries it. */
+  assignedUser: unknown;
+  notes: string | null;
+}
+
+/** Whether the record is flagged, for the footer's flag button and the flags tool. */
+export interface FlagsCtx {
+  document_flagged: boolean;
+  documentId: string | null;
+  entity: string | null;
+}
+
+/** What the share tool sends with a link. */
+export interface LinksCtx {
+  documentId: string | null;
+  entity: string | null;
+  /** `document_title`, or "TBD" when absent. */
+  documentTitle: string;
+}
+
 /** One group of a record's relationship graph as the record carries it. */
 export interface GraphRef {
   graph_key: string;
@@ -58,6 +82,9 @@ export interface WindowController {
   setRightSlot?: (content: ReactNode) => void;
   setSnapshotCtx?: (ctx: SnapshotCtx) => void;
   setGraphCtx?: (list: readonly GraphRef[]) => void;
+  setReminderCtx?: (ctx: ReminderCtx) => void;
+  setFlagsCtx?: (ctx: FlagsCtx) => void;
+  setLinksCtx?: (ctx: LinksCtx) => void;
   /** Binds the record to this window in the drop-target registry. */
   setWinMeta?: (documentId: string, entity: string) => void;
   clearWinMeta?: () => void;

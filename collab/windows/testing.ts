@@ -1,0 +1,22 @@
+// A tool's context for tests: an order "o1" with nothing pushed yet; a test
+// names only what it reads.
+
+import { vi } from "vitest";
+import type { ToolContext } from "./tools.ts";
+import { INITIAL_FLAGS_CTX, INITIAL_LINKS_CTX, INITIAL_REMINDER_CTX } from "./useWindowFrame.ts";
+
+export function testToolContext(overrides: Partial<ToolContext> = {}): ToolContext {
+  return {
+    entity: "order",
+    documentId: "o1",
+    postFetch: vi.fn(() => Promise.resolve({})),
+    openRecord: vi.fn(),
+    snapshotCtx: { documentId: "o1", entity: "order" },
+    graphList: [],
+    reminderCtx: INITIAL_REMINDER_CTX,
+    flagsCtx: { ...INITIAL_FLAGS_CTX, documentId: "o1", entity: "order" },
+    linksCtx: { ...INITIAL_LINKS_CTX, documentId: "o1", entity: "order" },
+    close: vi.fn(),
+    ...overrides,
+  };
+}
