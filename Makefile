@@ -3,7 +3,7 @@ SHELL := /bin/bash
 ROOT := $(abspath .)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps ui host build demo test bench clean
+.PHONY: all deps ui host build demo test bench package clean
 
 all: build
 
@@ -24,6 +24,9 @@ demo: build
 
 test: build
 	@scripts/run-tests.sh
+
+package: build
+	@scripts/package.sh
 
 bench: build
 	@bench/run-all.sh

@@ -19,6 +19,8 @@ packages=(
   # The access token in the system's secret store (Secret Service over D-Bus);
   # its tests run a private keyring daemon on a private session bus.
   libsecret-1-dev gnome-keyring dbus dbus-daemon dbus-bin
+  # The Debian package: its checks, and the icons drawn from the logo.
+  lintian desktop-file-utils appstream librsvg2-bin x11-utils
 )
 
 missing=()

@@ -20,6 +20,7 @@ step interface npx vitest run --reporter=default --reporter=json --outputFile="$
 step first-screen node scripts/first-screen-budget.mjs build/ui
 step server bash -c "cd server && npx tsc --noEmit -p . && npx vitest run --reporter=default --reporter=json --outputFile=../$results/server.json"
 step e2e-static npx tsc --noEmit -p tests/e2e
+step package tests/package/run.sh "$PWD/$results/package.json"
 step e2e npx vitest run --config tests/e2e/vitest.config.ts --reporter=default --reporter=json --outputFile="$PWD/$results/e2e.json"
 
 echo

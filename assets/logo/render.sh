@@ -6,6 +6,7 @@
 #   logo_box_color  the source colours (sign-in card)
 #   logo_box_white  for the light theme: a dark box with a white mark
 #   logo_box_dark   for the dark theme: a light box with a dark mark
+#   ../../packaging/icons/vantle-N.png  the application icon, N px square
 set -eu
 cd "$(dirname "$0")"
 SIZE=256
@@ -25,3 +26,8 @@ render() {
 render logo_box_color '#2563eb' '#ffffff' '#fb923c'
 render logo_box_white '#171717' '#ffffff' '#ffffff'
 render logo_box_dark '#fafafa' '#0a0a0a' '#0a0a0a'
+
+for n in 48 128 256; do
+  rsvg-convert --width $n --height $n --format png --output ../../packaging/icons/vantle-$n.png logo_box.svg
+  echo "wrote packaging/icons/vantle-$n.png"
+done

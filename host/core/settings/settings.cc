@@ -119,6 +119,29 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
   return s;
 }
 
+CommandLineRequest command_line_request(const std::vector<std::string>& args) {
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") return CommandLineRequest::kHelp;
+    if (a == "--version") return CommandLineRequest::kVersion;
+  }
+  return CommandLineRequest::kRun;
+}
+
+std::string usage_text() {
+  return "Usage: vantle [--data-dir DIR] [--automation] [--dev]\n"
+         "\n"
+         "Options:\n"
+         "  --data-dir DIR  where the window keeps its storage (VANTLE_DATA_DIR;\n"
+         "                  default ~/.local/share/vantle)\n"
+         "  --automation    let a WebDriver session drive the window (VANTLE_AUTOMATION=1)\n"
+         "  --dev           load the interface from the development server (VANTLE_DEV=1)\n"
+         "  --version       print the version and exit\n"
+         "  --help          print this help and exit\n"
+         "\n"
+         "Server addresses: VANTLE_MAIN_CLIENT_API, VANTLE_DEMO_CLIENT_API,\n"
+         "VANTLE_LOCAL_CLIENT_API, or ~/.config/vantle/settings.json.\n";
+}
+
 std::string page_config_json(const HostSettings& settings, const std::vector<StoredToken>& tokens) {
   nlohmann::json client_api = nlohmann::json::object();
   for (const auto& [name, address] : settings.client_api) client_api[name] = address;

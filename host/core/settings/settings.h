@@ -42,6 +42,16 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 // `settings_file` is the text of the settings file, if there is one. An unknown
 // command-line option is an error; a bad value in the file or environment is
 // skipped with a warning.
+// What the command line asks of the program before it starts: to run, or
+// only to print its version or its help.
+enum class CommandLineRequest { kRun, kVersion, kHelp };
+
+// `--version` or `--help` anywhere on the command line wins over running.
+CommandLineRequest command_line_request(const std::vector<std::string>& args);
+
+// The options and the environment settings, as `--help` prints them.
+std::string usage_text();
+
 Result<HostSettings> load_settings(const std::vector<std::string>& args, const EnvLookup& env,
                                    const std::optional<std::string>& settings_file,
                                    const std::string& default_data_dir);

@@ -69,5 +69,25 @@ TEST(Settings, command_line_options) {
   EXPECT_EQ(from_env->initial_env, "");
 }
 
+TEST(Settings, version_and_help_win_over_running) {
+  const std::vector<std::pair<std::vector<std::string>, CommandLineRequest>> cases = {
+      {{}, CommandLineRequest::kRun},
+      {{"--automation"}, CommandLineRequest::kRun},
+      {{"--version"}, CommandLineRequest::kVersion},
+      {{"--bogus", "--help"}, CommandLineRequest::kHelp},
+      {{"-h"}, CommandLineRequest::kHelp},
+      {{"--data-dir", "/d", "--version"}, CommandLineRequest::kVersion},
+  };
+  for (const auto& [args, want] : cases) EXPECT_EQ(command_line_request(args), want) << args.size();
+}
+
+TEST(Settings, the_help_names_every_option_the_program_takes) {
+  const std::string help = usage_text();
+  for (const std::string option : {"--data-dir DIR", "--automation", "--dev", "--version", "--help"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  // Each option the help shows for running is one the command line accepts.
+  EXPECT_TRUE(load_settings({"--data-dir", "/d", "--automation", "--dev"}, env_of({}), std::nullopt, "/data").ok());
+}
+
 }  // namespace
 }  // namespace vantle

@@ -238,6 +238,16 @@ int run_host() {
   std::vector<std::string> command_line = own_command_line();
   std::vector<std::string> args(command_line.size() > 1 ? command_line.begin() + 1 : command_line.end(),
                                 command_line.end());
+  switch (command_line_request(args)) {
+    case CommandLineRequest::kVersion:
+      std::printf("vantle %s\n", std::string(identity::kVersion).c_str());
+      return 0;
+    case CommandLineRequest::kHelp:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case CommandLineRequest::kRun:
+      break;
+  }
   const std::string default_data_dir = std::string(g_get_user_data_dir()) + "/vantle";
   auto settings = load_settings(
       args,
@@ -247,8 +257,17 @@ int run_host() {
         return std::string(value);
       },
       read_settings_file(), default_data_dir);
-  if (!settings.ok()) fatal(settings.error().message());
+  if (!settings.ok()) {
+    // A command line this program does not understand: say what, show the options.
+    std::fprintf(stderr, "vantle: %s\n\n%s", settings.error().message().c_str(), usage_text().c_str());
+    return 2;
+  }
   for (const auto& warning : settings->warnings) std::fprintf(stderr, "vantle: %s\n", warning.c_str());
+
+  // The window's class ("vantle", "Vantle") and icon name are the desktop
+  // entry's, so the task switcher finds the installed entry and its icon.
+  g_set_prgname("vantle");
+  gtk_window_set_default_icon_name("vantle");
 
   // 1. The application with the shell's defaults.
   GtkApplication* app = gtk_application_new(std::string(identity::kBundleId).c_str(), G_APPLICATION_NON_UNIQUE);
