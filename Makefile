@@ -19,7 +19,8 @@ host: ui
 
 build: host
 
-demo: build
+# The demo builds first itself, with the build's lines in build/demo.log.
+demo:
 	@scripts/demo.sh
 
 test: build

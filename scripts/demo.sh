@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the demo organisation server (keeping its data between runs in
 # server/.data) and the client with its `local` environment pointed at it.
-# Stops the server when the client window closes.
+# Stops the server when the client window closes. Installing and building
+# come first; their lines, the server's and the client's go to logs under
+# build/, and the terminal shows the address, the sign-in and errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +16,17 @@ MSG
   exit 1
 fi
 
+mkdir -p build
+demo_log=build/demo.log
+echo "Preparing the demo (installs what is missing and builds; details in $demo_log)…"
+if ! make --no-print-directory build >"$demo_log" 2>&1; then
+  echo "make demo: the build failed; the end of $demo_log:" >&2
+  tail -n 30 "$demo_log" >&2
+  exit 1
+fi
+
 port="${VANTLE_DEMO_PORT:-8787}"
 log=build/demo-server.log
-mkdir -p build
 # One process (no npm or tsx wrapper in between), so stopping it stops the server.
 (cd server && exec node --import tsx src/main.ts --port "$port" --data .data) >"$log" 2>&1 &
 server_pid=$!
@@ -39,4 +49,10 @@ echo "Demo server: $address (log: $log)"
 grep '^demo sign-in:' "$log" || true
 echo "Opening the client; its 'local' environment points at the demo server."
 
-VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local build/host/vantle "$@"
+status=0
+VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local build/host/vantle "$@" >>"$demo_log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "make demo: the client stopped with status $status; the end of $demo_log:" >&2
+  tail -n 20 "$demo_log" >&2
+fi
+exit "$status"
