@@ -22,6 +22,10 @@ install -m 0644 "$host/web-extension/libvantle-web-extension.so" "$lib/web-exten
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$lib/vantle" \
   "$lib/web-extension/libvantle-web-extension.so"
 ln -s ../lib/vantle/vantle "$stage/usr/bin/vantle"
+# Tells the program that the package manager owns these files: it never
+# replaces itself here, and offers the system package of an update instead.
+echo "Installed by the vantle Debian package." >"$lib/installed-by-package"
+chmod 0644 "$lib/installed-by-package"
 
 install -m 0644 packaging/vantle.desktop "$share/applications/vantle.desktop"
 for n in 48 128 256; do

@@ -10,6 +10,7 @@ import { ArrowLeftIcon } from "../../client/ui/icons.tsx";
 import { useAppVersion } from "../../client/ui/useAppVersion.ts";
 import { useDragRegion } from "../../client/ui/useDragRegion.ts";
 import { useEscape } from "../../client/ui/useEscape.ts";
+import type { UpdateRow } from "../../client/update/index.ts";
 import { choiceLabel, COLUMN_CHOICES, FONT_SIZES, nextChoice } from "./choices.ts";
 import type { LookSettings } from "./lookSettings.ts";
 
@@ -21,11 +22,12 @@ export interface SupportRowState {
   requestSupport: () => void;
 }
 
-/** The "Update Available" row, given while an update is on offer. */
-export interface UpdateRowState {
-  installing: boolean;
-  install: () => void;
-}
+/**
+ * The update row, given while an update is on offer: "Update Available", or
+ * for an install the package manager owns its text and, when the feed has
+ * one, a button that saves the system package.
+ */
+export type UpdateRowState = UpdateRow;
 
 export interface SettingsOverlayProps {
   onClose: () => void;
@@ -136,7 +138,7 @@ export function SettingsOverlay({
               Get Support <span className="settings-row__value">{supportStatus(support)}</span>
             </button>
           )}
-          {update && (
+          {update?.kind === "install" && (
             <button
               type="button"
               className="settings-row settings-row--update"
@@ -146,6 +148,22 @@ export function SettingsOverlay({
             >
               {update.installing ? "installing..." : "Update Available"}
             </button>
+          )}
+          {update?.kind === "managed" && (
+            <div className="settings-row settings-row--update settings-row--managed">
+              <span>{update.text}</span>
+              {update.save && (
+                <button
+                  type="button"
+                  className="os-btn os-btn--muted"
+                  disabled={update.save.saving}
+                  onClick={update.save.run}
+                >
+                  {update.save.saving ? "Saving…" : "Save package"}
+                </button>
+              )}
+              {update.save?.note && <span className="settings-row__note">{update.save.note}</span>}
+            </div>
           )}
           <button
             type="button"

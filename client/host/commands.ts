@@ -74,10 +74,12 @@ export interface PlatformCommands {
   "plugin:event|listen": { args: Record<string, unknown>; answer: number };
   "plugin:event|unlisten": { args: Record<string, unknown>; answer: null };
   "plugin:opener|open_url": { args: { url: string }; answer: null };
-  /** null, or the update object {rid, currentVersion, version, date, body, rawJson}. */
+  /** null, or the update object {rid, currentVersion, version, date, body, rawJson, installKind, package}. */
   "plugin:updater|check": { args: undefined; answer: unknown };
   /** `rid` of the checked update; `onEvent` the id of a channel for the progress messages. */
   "plugin:updater|download_and_install": { args: { rid: number; onEvent: number }; answer: null };
+  /** Saves the checked update's system package in the download folder; answers its path. */
+  "plugin:updater|save_package": { args: { rid: number }; answer: string };
   "plugin:process|restart": { args: undefined; answer: null };
 }
 

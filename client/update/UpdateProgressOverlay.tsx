@@ -1,5 +1,5 @@
 import "./update.css";
-import { progressLine } from "./updateFlow.ts";
+import { installsItself, progressLine } from "./updateFlow.ts";
 import type { UpdateOffer } from "./useUpdateOffer.ts";
 
 /**
@@ -32,7 +32,8 @@ export function UpdateProgressOverlay({ offer }: { offer: UpdateOffer }) {
 
 /** The sign-in screen's "update available" button; nothing while no update is on offer. */
 export function UpdateButton({ offer }: { offer: UpdateOffer }) {
-  if (!offer.update) return null;
+  // An install the package manager owns is updated by it: the sign-in stays quiet.
+  if (!offer.update || !installsItself(offer.update)) return null;
   return (
     <button
       type="button"

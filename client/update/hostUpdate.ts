@@ -19,6 +19,9 @@ export const hostUpdate: UpdateHost = {
       await channel.close();
     }
   },
+  async savePackage(update) {
+    return invoke("plugin:updater|save_package", { rid: update.rid });
+  },
   async restart() {
     await invoke("plugin:process|restart");
   },

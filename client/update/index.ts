@@ -5,6 +5,6 @@
 // (`updateRow` for its "Update Available" row). Both render
 // `UpdateProgressOverlay` with the offer from `useUpdateOffer`.
 export { UpdateButton, UpdateProgressOverlay } from "./UpdateProgressOverlay.tsx";
-export { updateRow, useUpdateOffer, type UpdateOffer } from "./useUpdateOffer.ts";
+export { updateRow, useUpdateOffer, type UpdateOffer, type UpdateRow } from "./useUpdateOffer.ts";
 export { hostUpdate } from "./hostUpdate.ts";
 export type { DownloadEvent, UpdateHost, UpdateObject } from "./updateFlow.ts";

@@ -9,6 +9,7 @@ import {
   type UpdateHost,
   type UpdateObject,
 } from "./updateFlow.ts";
+import { updateRow } from "./useUpdateOffer.ts";
 
 const UPDATE: UpdateObject = {
   rid: 1,
@@ -165,5 +166,53 @@ describe("update store", () => {
     expect(host.restart).not.toHaveBeenCalled();
     store.dismissError();
     expect(store.getState()).toMatchObject({ overlay: false, error: null, update: UPDATE });
+  });
+});
+
+describe("an install the package manager owns", () => {
+  it.each([
+    { installKind: undefined, pkg: undefined, row: "install", canSave: false },
+    { installKind: "self", pkg: true, row: "install", canSave: false },
+    { installKind: "package", pkg: false, row: "managed", canSave: false },
+    { installKind: "package", pkg: true, row: "managed", canSave: true },
+  ] as const)("$installKind install, package offered: $pkg -> $row row", async (c) => {
+    const update: UpdateObject = { ...UPDATE, installKind: c.installKind, package: c.pkg };
+    const { host } = fakeHost([], { check: vi.fn(() => Promise.resolve(update)) });
+    const store = createUpdateStore(host, noWait);
+    await store.check();
+    const offer = {
+      ...store.getState(),
+      start: () => void store.install(),
+      dismissError: store.dismissError,
+      savePackage: () => void store.savePackage(),
+    };
+    const row = updateRow(offer);
+    expect(row?.kind).toBe(c.row);
+    if (row?.kind === "managed") {
+      expect(row.text).toBe("Updates come from your system's package manager");
+      expect(row.save !== null).toBe(c.canSave);
+    }
+  });
+
+  it("never downloads or installs itself, and saves the package for an administrator", async () => {
+    const update: UpdateObject = { ...UPDATE, installKind: "package", package: true };
+    const savePackage = vi.fn(() => Promise.resolve("/home/ada/Downloads/vantle_0.1.31_amd64.deb"));
+    const { host } = fakeHost([], { check: vi.fn(() => Promise.resolve(update)), savePackage });
+    const store = createUpdateStore(host, noWait);
+    await store.check();
+    await store.install();
+    expect(host.downloadAndInstall).not.toHaveBeenCalled();
+    expect(store.getState().overlay).toBe(false);
+    await store.savePackage();
+    expect(savePackage).toHaveBeenCalledWith(update);
+    expect(store.getState().packageNote).toBe(
+      "Saved to /home/ada/Downloads/vantle_0.1.31_amd64.deb",
+    );
+    savePackage.mockRejectedValueOnce("The package was not saved: the download ended early");
+    await store.savePackage();
+    expect(store.getState()).toMatchObject({
+      packageSaving: false,
+      packageNote: "The package was not saved: the download ended early",
+    });
   });
 });

@@ -9,6 +9,23 @@ export interface UpdateObject {
   date: string | null;
   body: string;
   rawJson: unknown;
+  /** "package" when the system's package manager owns this install: it never replaces itself. */
+  installKind?: "self" | "package";
+  /** The feed offers the release as a system package too. */
+  package?: boolean;
+}
+
+/** The text of the update row of an install that the package manager owns. */
+export const MANAGED_TEXT = "Updates come from your system's package manager";
+
+/** Whether the program may install `update` itself; else the package manager brings it. */
+export function installsItself(update: UpdateObject): boolean {
+  return update.installKind !== "package";
+}
+
+/** Whether the update's system package can be saved for an administrator. */
+export function offersPackage(update: UpdateObject): boolean {
+  return !installsItself(update) && update.package === true;
 }
 
 /** A download progress message from the host. */
@@ -22,6 +39,8 @@ export interface UpdateHost {
   check: () => Promise<UpdateObject | null>;
   downloadAndInstall: (update: UpdateObject, onEvent: (e: DownloadEvent) => void) => Promise<void>;
   restart: () => Promise<void>;
+  /** Saves the update's system package; answers where. */
+  savePackage?: (update: UpdateObject) => Promise<string>;
 }
 
 export interface UpdateState {
@@ -39,6 +58,10 @@ export interface UpdateState {
   restarting: boolean;
   /** Why the last install failed; shown in the overlay. */
   error: string | null;
+  /** The system package is being saved. */
+  packageSaving: boolean;
+  /** Where the package was saved, or why it was not. */
+  packageNote: string | null;
 }
 
 export const IDLE: UpdateState = {
@@ -48,6 +71,8 @@ export const IDLE: UpdateState = {
   overlay: false,
   restarting: false,
   error: null,
+  packageSaving: false,
+  packageNote: null,
 };
 
 /** Shown in the overlay before the restart that finishes an install. */
@@ -115,6 +140,8 @@ export interface UpdateStore {
   install: () => Promise<void>;
   /** Closes the overlay after a failure; the update stays on offer. */
   dismissError: () => void;
+  /** Saves the kept update's system package (an install the package manager owns). */
+  savePackage: () => Promise<void>;
 }
 
 export function createUpdateStore(host: UpdateHost, wait: Wait = realWait): UpdateStore {
@@ -143,7 +170,7 @@ export function createUpdateStore(host: UpdateHost, wait: Wait = realWait): Upda
     },
     async install() {
       const update = state.update;
-      if (!update || state.installing) return;
+      if (!update || state.installing || !installsItself(update)) return;
       set({ installing: true, percent: 0, overlay: true, restarting: false, error: null });
       const count = createProgressCounter();
       try {
@@ -161,6 +188,17 @@ export function createUpdateStore(host: UpdateHost, wait: Wait = realWait): Upda
     },
     dismissError() {
       set({ overlay: false, error: null, percent: 0 });
+    },
+    async savePackage() {
+      const update = state.update;
+      if (!update || !offersPackage(update) || state.packageSaving || !host.savePackage) return;
+      set({ packageSaving: true, packageNote: null });
+      try {
+        const path = await host.savePackage(update);
+        set({ packageSaving: false, packageNote: `Saved to ${path}` });
+      } catch (e) {
+        set({ packageSaving: false, packageNote: errorText(e) });
+      }
     },
   };
 }

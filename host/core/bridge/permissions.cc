@@ -62,6 +62,7 @@ constexpr std::string_view kGrant[] = {
     "plugin:updater|download",
     "plugin:updater|install",
     "plugin:updater|download_and_install",
+    "plugin:updater|save_package",
     // Access tokens in the system's secret store.
     "store_access_token",
     "remove_access_token",

@@ -145,6 +145,15 @@ Result<UpdateManifest> parse_update_manifest(std::string_view text, std::string_
   if (!signature.ok()) return signature.error();
   m.url = url.value();
   m.signature = signature.value();
+  if (entry.contains("package") && !entry["package"].is_null()) {
+    const auto& package = entry["package"];
+    if (!package.is_object()) return Error("the update manifest's platforms." + key + ".package is not an object");
+    auto package_url = text_field(package, "url", "platforms." + key + ".package.");
+    if (!package_url.ok()) return package_url.error();
+    auto package_signature = text_field(package, "signature", "platforms." + key + ".package.");
+    if (!package_signature.ok()) return package_signature.error();
+    m.package = UpdateManifest::Package{package_url.value(), package_signature.value()};
+  }
   m.raw = std::move(json);
   return m;
 }

@@ -35,7 +35,14 @@ struct UpdateManifest {
   std::optional<std::string> pub_date;
   std::string url;        // of the archive for our target
   std::string signature;  // Base64 text of the archive's minisign signature file
-  nlohmann::json raw;     // the whole manifest
+  // The same release as a system package (`package` beside `url`), signed
+  // the same way, for installs that the system's package manager owns.
+  struct Package {
+    std::string url;
+    std::string signature;
+  };
+  std::optional<Package> package;
+  nlohmann::json raw;  // the whole manifest
 };
 
 // The last path segment of `url` (query and fragment left out): the

@@ -31,7 +31,16 @@ Error refused() {
   return Error("Update refused: the signature does not match this release");
 }
 
+// The largest system package taken.
+constexpr std::uint64_t kPackageLimit = std::uint64_t{512} << 20;
+
 }  // namespace
+
+bool install_is_managed(const InstallLayout& layout) {
+  const std::string marker = layout.folder + "/" + kPackageMarker;
+  if (::access(marker.c_str(), F_OK) == 0) return true;
+  return ::access(layout.folder.c_str(), W_OK) != 0;
+}
 
 Updater::Updater(UpdaterSettings settings, std::string current_version, std::string target,
                  const std::string& executable, HttpClient& http)
@@ -39,6 +48,7 @@ Updater::Updater(UpdaterSettings settings, std::string current_version, std::str
       current_version_(std::move(current_version)),
       target_(std::move(target)),
       layout_(locate_install(executable)),
+      managed_(install_is_managed(layout_)),
       http_(http) {}
 
 Result<std::optional<nlohmann::json>> Updater::check() {
@@ -55,7 +65,7 @@ Result<std::optional<nlohmann::json>> Updater::check() {
 
   std::lock_guard lock(mutex_);
   const std::uint64_t rid = next_rid_++;
-  pending_[rid] = {manifest->version, manifest->url, manifest->signature};
+  pending_[rid] = {manifest->version, manifest->url, manifest->signature, manifest->package};
   nlohmann::json update = {
       {"rid", rid},
       {"currentVersion", current_version_},
@@ -63,6 +73,8 @@ Result<std::optional<nlohmann::json>> Updater::check() {
       {"date", manifest->pub_date ? nlohmann::json(*manifest->pub_date) : nlohmann::json(nullptr)},
       {"body", manifest->notes},
       {"rawJson", manifest->raw},
+      {"installKind", managed_ ? "package" : "self"},
+      {"package", manifest->package.has_value()},
   };
   return std::optional<nlohmann::json>(std::move(update));
 }
@@ -73,6 +85,8 @@ Result<Unit> Updater::download_and_install(std::uint64_t rid, const OnMessage& o
     std::lock_guard lock(mutex_);
     auto found = pending_.find(rid);
     if (found == pending_.end()) return Error("This update is no longer known; check for updates again");
+    // The package manager owns these files; replacing them would fight it.
+    if (managed_) return Error("Updates come from your system's package manager");
     if (installing_) return Error("An update is already being installed");
     installing_ = true;
     update = found->second;
@@ -91,6 +105,63 @@ Result<Unit> Updater::download_and_install(std::uint64_t rid, const OnMessage& o
     pending_.clear();
   }
   return done;
+}
+
+Result<std::string> Updater::save_package(std::uint64_t rid, const std::string& folder) {
+  Pending update;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = pending_.find(rid);
+    if (found == pending_.end()) return Error("This update is no longer known; check for updates again");
+    update = found->second;
+  }
+  if (!update.package) return Error("This update comes without a system package");
+  return download_package(update, folder);
+}
+
+Result<std::string> Updater::download_package(const Pending& update, const std::string& folder) {
+  auto not_saved = [](const std::string& why) { return Error("The package was not saved: " + why); };
+  if (cancelled_) return not_saved("the application is quitting");
+  const auto& package = *update.package;
+  // The saved name comes from the feed: a plain file name of a package, never a path.
+  const std::string name = url_file_name(package.url);
+  if (name.size() < 5 || name.substr(name.size() - 4) != ".deb" || name.find('/') != std::string::npos ||
+      name[0] == '.')
+    return not_saved("the feed names no package file");
+  auto key = minisign::parse_public_key_base64(settings_.pubkey);
+  if (!key.ok()) return not_saved(key.error().message());
+  auto signature = minisign::parse_signature_base64(package.signature);
+  if (!signature.ok()) return not_saved(signature.error().message());
+  auto verifier = minisign::Verifier::create(key.value(), signature.value());
+  if (!verifier.ok()) return not_saved(verifier.error().message());
+  if (!minisign::verify_trusted_comment(key.value(), signature.value()).ok() ||
+      signature->trusted_comment != release_trusted_comment(update.version, target_, package.url))
+    return refused();
+  auto temp = StagedFile::create(folder);
+  if (!temp.ok()) return not_saved("cannot write in " + folder + ": " + temp.error().message());
+  std::uint64_t received = 0;
+  auto downloaded = http_.download(
+      package.url, [](std::optional<std::uint64_t>) {},
+      [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
+        if (cancelled_) return Error("the application is quitting");
+        if (received + size > kPackageLimit)
+          return Error("the download is larger than any package (" + std::to_string(kPackageLimit >> 20) + " MiB)");
+        auto written = write_all(temp->fd(), data, size);
+        if (!written.ok()) return Error("cannot write the download: " + written.error().message());
+        verifier->update(data, size);
+        received += size;
+        return Unit{};
+      });
+  if (!downloaded.ok()) return not_saved(downloaded.error().message());
+  // A package whose signature fails is removed with its temporary file.
+  auto verified = verifier->finish();
+  if (!verified.ok()) return not_saved(verified.error().message());
+  const std::string target = folder + "/" + name;
+  auto finished = temp->finish(0644);
+  if (!finished.ok()) return not_saved(finished.error().message());
+  auto kept = temp->rename_over(target);
+  if (!kept.ok()) return not_saved(kept.error().message());
+  return target;
 }
 
 void Updater::cancel() {

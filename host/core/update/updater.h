@@ -22,6 +22,14 @@
 
 namespace vantle {
 
+// The file a system package puts beside the executable: its install
+// belongs to the package manager, and the program never replaces itself.
+inline constexpr const char* kPackageMarker = "installed-by-package";
+
+// Whether the package manager owns the install in `layout`: the package's
+// marker is beside the launcher, or the user cannot write the folder.
+bool install_is_managed(const InstallLayout& layout);
+
 class Updater {
  public:
   // `executable` is the running program's real path; the installed layout
@@ -31,7 +39,10 @@ class Updater {
 
   // Fetches the manifest. Answers none when its version is not newer than
   // ours, else the update object the page holds:
-  //   {rid, currentVersion, version, date, body, rawJson}
+  //   {rid, currentVersion, version, date, body, rawJson, installKind, package}
+  // `installKind` is "package" when the system's package manager owns this
+  // install (install_is_managed) and "self" otherwise; `package` says
+  // whether the feed offers the release as a system package.
   // Fails when the feed cannot be read or the manifest has no usable entry.
   // Blocks; any thread.
   Result<std::optional<nlohmann::json>> check();
@@ -47,6 +58,20 @@ class Updater {
   using OnMessage = std::function<void(const nlohmann::json&)>;
   Result<Unit> download_and_install(std::uint64_t rid, const OnMessage& on_message);
 
+  // For an install the package manager owns: downloads the system package
+  // of the update `rid`, checks its signature as an archive's (the signed
+  // comment names "vantle <version> <target> <package file name>") and saves
+  // it in `folder` under its file name. Answers the saved file's path.
+  // Blocks; any thread.
+  Result<std::string> save_package(std::uint64_t rid, const std::string& folder);
+
+  // Whether the system's package manager owns this install.
+  bool managed() const { return managed_; }
+
+  // Where save_package puts packages: the user's download folder.
+  void set_download_folder(std::string folder) { download_folder_ = std::move(folder); }
+  const std::string& download_folder() const { return download_folder_; }
+
   // Stops a download in progress at its next chunk (it then installs nothing)
   // and refuses new ones: the application is quitting. Any thread.
   void cancel();
@@ -56,13 +81,17 @@ class Updater {
     std::string version;
     std::string url;
     std::string signature;
+    std::optional<UpdateManifest::Package> package;
   };
   Result<Unit> install(const Pending& update, const OnMessage& on_message);
+  Result<std::string> download_package(const Pending& update, const std::string& folder);
 
   UpdaterSettings settings_;
   std::string current_version_;
   std::string target_;
   InstallLayout layout_;
+  bool managed_;
+  std::string download_folder_;
   HttpClient& http_;
 
   std::mutex mutex_;

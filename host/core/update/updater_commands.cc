@@ -37,6 +37,20 @@ Result<Answer> download_and_install(const DownloadArgs& args, Services& s) {
   return Answer::of(nullptr);
 }
 
+struct SavePackageArgs {
+  double rid;
+  static SavePackageArgs decode(ArgReader& r) { return {r.number("rid").value_or(0)}; }
+};
+
+// The system package of an update goes to the user's download folder, for
+// an administrator to install with the package manager.
+Result<Answer> save_package(const SavePackageArgs& args, Services& s) {
+  if (!s.updater) return Error("the updater is not available");
+  auto saved = s.updater->save_package(static_cast<std::uint64_t>(args.rid), s.updater->download_folder());
+  if (!saved.ok()) return saved.error();
+  return Answer::of(saved.value());
+}
+
 // Commands whose work comes with a later version answer a clear error.
 auto not_available_yet(std::string name) {
   return [name](const NoArgs&, Services&) -> Result<Answer> {
@@ -51,6 +65,7 @@ std::vector<Command> updater_commands() {
   return {
       command<NoArgs>("plugin:updater|check", kWorker, check),
       command<DownloadArgs>("plugin:updater|download_and_install", kWorker, download_and_install),
+      command<SavePackageArgs>("plugin:updater|save_package", kWorker, save_package),
       // The separate download and install steps are granted but not used by the interface.
       command<NoArgs>("plugin:updater|download", kWorker, not_available_yet("plugin:updater|download")),
       command<NoArgs>("plugin:updater|install", kWorker, not_available_yet("plugin:updater|install")),

@@ -354,6 +354,100 @@ TEST_F(UpdaterTest, a_build_without_a_key_never_updates) {
   EXPECT_TRUE(http.fetched.empty());
 }
 
+// A feed entry that also offers the release as a system package.
+class PackagedUpdaterTest : public UpdaterTest {
+ public:
+  static constexpr const char* kPackageUrl = "http://127.0.0.1:9/vantle_0.1.31_amd64.deb";
+  void serve_package(const SigningKey& key, const std::string& comment) {
+    serve_signed_archive(key);
+    auto manifest = nlohmann::json::parse(http.manifest);
+    manifest["platforms"]["linux-x86_64"]["package"] = {{"url", kPackageUrl},
+                                                        {"signature", key.sign_base64(deb, comment)}};
+    http.manifest = manifest.dump();
+    http.archive = deb;
+  }
+  void mark_as_packaged() { std::ofstream(folder / kPackageMarker) << ""; }
+  const std::string deb = noise(3000, 9);
+};
+
+TEST_F(PackagedUpdaterTest, an_install_the_package_manager_owns_is_never_replaced) {
+  SigningKey key;
+  serve_package(key, "vantle 0.1.31 linux-x86_64 vantle_0.1.31_amd64.deb");
+  mark_as_packaged();
+  Updater updater = make_trusting(key.public_key_base64());
+  EXPECT_TRUE(updater.managed());
+  auto found = updater.check();
+  ASSERT_TRUE(found.ok() && found.value());
+  EXPECT_EQ((*found.value())["installKind"], "package");
+  EXPECT_EQ((*found.value())["package"], true);
+  auto done = updater.download_and_install((*found.value())["rid"].get<std::uint64_t>(), [](const nlohmann::json&) {});
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message(), "Updates come from your system's package manager");
+  EXPECT_EQ(executable_text(), "old executable");
+  // Only the executable, its extension folder and the marker: nothing was downloaded beside them.
+  EXPECT_EQ(files_in_folder(), 4u);
+}
+
+TEST_F(PackagedUpdaterTest, a_folder_of_the_users_own_installs_itself_and_says_so) {
+  SigningKey key;
+  serve_package(key, "vantle 0.1.31 linux-x86_64 vantle_0.1.31_amd64.deb");
+  Updater updater = make_trusting(key.public_key_base64());
+  auto found = updater.check();
+  ASSERT_TRUE(found.ok() && found.value());
+  EXPECT_EQ((*found.value())["installKind"], "self");
+}
+
+TEST_F(PackagedUpdaterTest, the_signed_package_is_saved_under_its_own_name) {
+  SigningKey key;
+  serve_package(key, "vantle 0.1.31 linux-x86_64 vantle_0.1.31_amd64.deb");
+  mark_as_packaged();
+  const fs::path downloads = folder / "downloads";
+  fs::create_directories(downloads);
+  Updater updater = make_trusting(key.public_key_base64());
+  auto found = updater.check();
+  ASSERT_TRUE(found.ok() && found.value());
+  auto saved = updater.save_package((*found.value())["rid"].get<std::uint64_t>(), downloads.string());
+  ASSERT_TRUE(saved.ok()) << saved.error().message();
+  EXPECT_EQ(saved.value(), (downloads / "vantle_0.1.31_amd64.deb").string());
+  EXPECT_EQ(text_of(saved.value()), deb);
+  EXPECT_EQ(http.fetched.back(), kPackageUrl);
+}
+
+TEST_F(PackagedUpdaterTest, a_package_signed_for_another_release_or_tampered_with_is_not_saved) {
+  struct Case {
+    const char* comment;
+    bool tamper;
+    const char* error;
+  };
+  for (const Case& c : {Case{"vantle 0.1.31 linux-x86_64 vantle-0.1.31", false, "Update refused"},
+                        Case{"vantle 0.1.29 linux-x86_64 vantle_0.1.31_amd64.deb", false, "Update refused"},
+                        Case{"vantle 0.1.31 linux-x86_64 vantle_0.1.31_amd64.deb", true, "The package was not saved"}}) {
+    SigningKey key;
+    serve_package(key, c.comment);
+    if (c.tamper) http.archive[100] ^= 1;
+    const fs::path downloads = folder / "downloads";
+    fs::remove_all(downloads);
+    fs::create_directories(downloads);
+    Updater updater = make_trusting(key.public_key_base64());
+    auto found = updater.check();
+    ASSERT_TRUE(found.ok() && found.value());
+    auto saved = updater.save_package((*found.value())["rid"].get<std::uint64_t>(), downloads.string());
+    ASSERT_FALSE(saved.ok()) << c.comment;
+    EXPECT_EQ(saved.error().message().rfind(c.error, 0), 0u) << saved.error().message();
+    EXPECT_TRUE(fs::is_empty(downloads)) << c.comment;
+  }
+}
+
+TEST_F(UpdaterTest, an_update_without_a_package_has_none_to_save) {
+  Updater updater = make();
+  auto found = updater.check();
+  ASSERT_TRUE(found.ok() && found.value());
+  EXPECT_EQ((*found.value())["package"], false);
+  auto saved = updater.save_package((*found.value())["rid"].get<std::uint64_t>(), folder.string());
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().message(), "This update comes without a system package");
+}
+
 TEST(UpdateUrls, only_https_or_loopback_http_is_fetched) {
   for (const char* url : {"https://updates.example.org/vantle-updates/latest.json", "http://127.0.0.1:8787/a",
                           "http://localhost/a", "http://[::1]:9/a"})

@@ -293,6 +293,8 @@ int run_host() {
   host->drafts = std::make_unique<DraftFolder>(host->settings.data_dir + "/drafts");
   host->update_service = std::make_unique<Updater>(host->updater, std::string(identity::kVersion),
                                                    std::string(update_target()), install.running, host->http);
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  host->update_service->set_download_folder(downloads ? downloads : g_get_home_dir());
   host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
   host->events = std::make_unique<EventHub>(host->main_thread);
   // Read once, before the page exists. The data folder holds the fallback file.
