@@ -1,6 +1,7 @@
 import { startServer } from "./server";
 import { readSettings, USAGE } from "./settings";
 import { stderrLogger } from "./logger";
+import { startSupportService, type SupportService } from "./support/service";
 
 async function main(): Promise<number> {
   // `npm --prefix server start` runs in server/; relative paths still mean the
@@ -38,6 +39,24 @@ async function main(): Promise<number> {
     return 1;
   }
 
+  let support: SupportService | undefined;
+  if (settings.supportPort !== undefined) {
+    try {
+      support = await startSupportService({
+        port: settings.supportPort,
+        agentKey: settings.supportAgentKey,
+        iceServers: settings.supportIceServers,
+        log: stderrLogger,
+      });
+    } catch (err) {
+      await server.close();
+      process.stderr.write(
+        `vantle demo server: the support service could not start: ${err instanceof Error ? err.message : String(err)}\n`,
+      );
+      return 1;
+    }
+  }
+
   // Tools read the port from the first line; keep its wording.
   process.stdout.write(`vantle demo server listening on ${server.url}\n`);
   process.stdout.write(
@@ -49,6 +68,10 @@ async function main(): Promise<number> {
       `update feed: ${server.url}vantle-updates/latest.json from ${settings.updatesDir}\n`,
     );
   }
+  if (support !== undefined) {
+    // Tools read the support service's port from this line; keep its wording.
+    process.stdout.write(`vantle support service listening on ${support.url}\n`);
+  }
   if (settings.testControl) {
     process.stdout.write(
       "test control endpoints on: api/testEmit, api/testBackupRun, api/testDriveState (loopback only)\n",
@@ -59,10 +82,15 @@ async function main(): Promise<number> {
   await new Promise<void>((resolve) => {
     const stop = (signal: NodeJS.Signals) => {
       stderrLogger(`received ${signal}, shutting down`);
-      running.close().then(resolve, (err: unknown) => {
-        stderrLogger(`shutdown failed: ${String(err)}`);
-        resolve();
-      });
+      Promise.all([running.close(), support?.close()]).then(
+        () => {
+          resolve();
+        },
+        (err: unknown) => {
+          stderrLogger(`shutdown failed: ${String(err)}`);
+          resolve();
+        },
+      );
     };
     process.once("SIGINT", stop);
     process.once("SIGTERM", stop);

@@ -20,6 +20,7 @@ describe("readSettings", () => {
         signInLimit: { failures: 10, windowMs: 10 * MINUTE },
         uploadLimitMb: 100,
         processingDelayMs: 1500,
+        supportIceServers: [],
       },
     });
     expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
@@ -64,6 +65,7 @@ describe("readSettings", () => {
         signInLimit: { failures: 10, windowMs: 10 * MINUTE },
         uploadLimitMb: 100,
         processingDelayMs: 1500,
+        supportIceServers: [],
       },
     });
   });
@@ -83,7 +85,23 @@ describe("readSettings", () => {
     });
   });
 
+  it("reads the support service's settings, the agent key from the environment", () => {
+    const result = readSettings(
+      ["--support-port", "0", "--support-ice-servers", '[{"urls":"stun:127.0.0.1:3478"}]'],
+      { VANTLE_SUPPORT_AGENT_KEY: "k1" },
+      cwd,
+    );
+    expect(result.kind === "run" && result.settings).toMatchObject({
+      supportPort: 0,
+      supportAgentKey: "k1",
+      supportIceServers: [{ urls: "stun:127.0.0.1:3478" }],
+    });
+  });
+
   it.each([
+    ["--support-port", "x", "support port"],
+    ["--support-ice-servers", "{}", "support ICE servers"],
+    ["--support-ice-servers", "not json", "support ICE servers"],
     ["--upload-limit-mb", "0", "upload limit"],
     ["--upload-limit-mb", "1.5", "upload limit"],
     ["--processing-delay-ms", "-1", "processing delay"],

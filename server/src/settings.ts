@@ -48,6 +48,12 @@ export interface Settings {
   uploadLimitMb: number;
   /** How long each step of processing an uploaded file takes. */
   processingDelayMs: number;
+  /** The support service's port (0: a free one); none: no support service. */
+  supportPort?: number | undefined;
+  /** The key support agents sign in with; none: no agent can connect. */
+  supportAgentKey?: string | undefined;
+  /** The ICE servers handed to a client when an agent accepts. */
+  supportIceServers: unknown[];
 }
 
 export type SettingsResult =
@@ -72,6 +78,14 @@ Options (each also read from the environment variable shown; flags win):
   --processing-delay-ms N
                       time each step of processing an         VANTLE_DEMO_PROCESSING_DELAY_MS (default ${DEFAULT_PROCESSING_DELAY_MS})
                       uploaded file takes
+  --support-port N    run the support service on port N        VANTLE_DEMO_SUPPORT_PORT (default none)
+                      (0 picks a free one)
+  --support-agent-key KEY
+                      the key support agents sign in with      VANTLE_SUPPORT_AGENT_KEY (default none:
+                                                               no agent can connect)
+  --support-ice-servers JSON
+                      ICE servers for support sessions, a     VANTLE_SUPPORT_ICE_SERVERS (default [])
+                      JSON list
   --help              print this text`;
 
 /**
@@ -102,6 +116,9 @@ export function readSettings(
         "sign-in-minutes": { type: "string" },
         "upload-limit-mb": { type: "string" },
         "processing-delay-ms": { type: "string" },
+        "support-port": { type: "string" },
+        "support-agent-key": { type: "string" },
+        "support-ice-servers": { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -176,6 +193,33 @@ export function readSettings(
   );
   if (typeof processingDelayMs === "string") return { kind: "error", message: processingDelayMs };
 
+  const supportPortText = pick(values["support-port"], "VANTLE_DEMO_SUPPORT_PORT");
+  let supportPort: number | undefined;
+  if (supportPortText !== undefined) {
+    if (!/^\d+$/.test(supportPortText) || Number(supportPortText) > 65535) {
+      return {
+        kind: "error",
+        message: `support port must be a whole number from 0 to 65535, not "${supportPortText}"`,
+      };
+    }
+    supportPort = Number(supportPortText);
+  }
+  const supportAgentKey = pick(values["support-agent-key"], "VANTLE_SUPPORT_AGENT_KEY");
+  const iceText = pick(values["support-ice-servers"], "VANTLE_SUPPORT_ICE_SERVERS");
+  let supportIceServers: unknown[] = [];
+  if (iceText !== undefined) {
+    let parsed: unknown;
+    try {
+      parsed = JSON.parse(iceText);
+    } catch {
+      parsed = undefined;
+    }
+    if (!Array.isArray(parsed)) {
+      return { kind: "error", message: "support ICE servers must be a JSON list" };
+    }
+    supportIceServers = parsed;
+  }
+
   return {
     kind: "run",
     settings: {
@@ -189,6 +233,9 @@ export function readSettings(
       signInLimit: { failures, windowMs: minutes * MINUTE_MS },
       uploadLimitMb,
       processingDelayMs,
+      supportPort,
+      supportAgentKey,
+      supportIceServers,
     },
   };
 }
