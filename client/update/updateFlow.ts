@@ -10,9 +10,9 @@ export interface UpdateObject {
   body: string;
   rawJson: unknown;
   /** "package" when the system's package manager owns this install: it never replaces itself. */
-  installKind?: "self" | "package";
+  installKind?: "self" | "package" | undefined;
   /** The feed offers the release as a system package too. */
-  package?: boolean;
+  package?: boolean | undefined;
 }
 
 /** The text of the update row of an install that the package manager owns. */
