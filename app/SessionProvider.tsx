@@ -13,6 +13,7 @@ import { AdminConfigProvider } from "../records/config/AdminConfigProvider.tsx";
 import { ConfigProvider } from "../records/config/ConfigProvider.tsx";
 import { WorkSpaceProvider } from "../records/placement/WorkSpaceProvider.tsx";
 import { DraftStrip } from "../records/workspace/DraftStrip.tsx";
+import { SupportProvider } from "../support/index.ts";
 import type { Session } from "./session.ts";
 
 export function SessionProvider({ session, children }: { session: Session; children: ReactNode }) {
@@ -30,7 +31,11 @@ export function SessionProvider({ session, children }: { session: Session; child
             <RealtimeProvider channel={session.realtime}>
               <ShellBridgeProvider bridge={session.bridge}>
                 <PresenceProvider store={session.presence}>
-                  {children}
+                  {session.support ? (
+                    <SupportProvider store={session.support}>{children}</SupportProvider>
+                  ) : (
+                    children
+                  )}
                   <DraftStrip offers={session.drafts} />
                 </PresenceProvider>
               </ShellBridgeProvider>

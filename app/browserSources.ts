@@ -9,6 +9,7 @@ import {
 } from "../client/realtime/browserSources.ts";
 import { hasHost } from "../client/host/index.ts";
 import { hostDraftStorage } from "../client/storage/index.ts";
+import { browserSupportSources } from "../support/index.ts";
 import type { PointerSource, SessionSources } from "./session.ts";
 
 /** Presses seen in the capture phase, so presses that views stop still count. */
@@ -35,4 +36,5 @@ export const browserSessionSources: SessionSources = {
     window.location.reload();
   },
   drafts: (owner) => (hasHost() ? hostDraftStorage(owner) : null),
+  support: browserSupportSources(),
 };

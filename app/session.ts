@@ -9,6 +9,7 @@
 //   a reconnect of the channel ─► records, lookup and counters fetched again
 //   the signed-in user known ─► drafts kept of unsaved edits, earlier ones offered
 //   realtime channel ◄─► presence (who else has each open record open)
+//   support session ◄─► the central support service (its own connection)
 //
 // createSession only constructs: no connection, listener or request starts
 // before `start`. `dispose` stops what `start` started and cancels pending
@@ -42,6 +43,12 @@ import { createDraftOffers, type DraftOffers } from "../records/workspace/draftO
 import { createDraftKeeper, inOrder, type DraftStorage } from "../records/workspace/drafts.ts";
 import { applyWorkspacePatch, applyWorkspacePrepend } from "../records/workspace/pushed.ts";
 import { createWorkspaceRegistry, type WorkspaceRegistry } from "../records/workspace/registry.ts";
+import {
+  createSupportStore,
+  machineIdOf,
+  type SupportSources,
+  type SupportStore,
+} from "../support/index.ts";
 import { catchUp, followReconnects } from "./realtime/catchUp.ts";
 import { pushedEvents, type PushTargets } from "./realtime/dispatch.ts";
 
@@ -67,6 +74,8 @@ export interface SessionSources {
   fetch?: typeof fetch | undefined;
   /** Where the user's drafts of unsaved edits are kept; none keeps no drafts. */
   drafts?: ((owner: DraftOwner) => DraftStorage | null) | undefined;
+  /** The support service's connection and the host's streaming; none: no support. */
+  support?: SupportSources | undefined;
 }
 
 export interface SessionDeps extends SessionSources {
@@ -92,6 +101,8 @@ export interface Session {
   readonly presence: PresenceStore;
   /** The last note of each open record, shown by every pane of it. */
   readonly lastNotes: LastNotes;
+  /** The support session with the central support service; null without one. */
+  readonly support: SupportStore | null;
   /**
    * Opens the realtime connection, registers the sign-out routine, publishes
    * the openers and the request function on the bridge and follows pointer
@@ -147,6 +158,13 @@ export function createSession(deps: SessionDeps): Session {
     currentUserId: () => config.getState().currentUserId,
   });
   const lastNotes = createLastNotes({ postFetch });
+  const support = deps.support
+    ? createSupportStore({
+        ...deps.support,
+        environment: storage.environment(),
+        machineId: () => machineIdOf(storage),
+      })
+    : null;
   const logout = makeServerLogout({ storage, surface: SURFACE, reload, ...network });
   const drafts = createDraftOffers({
     registry,
@@ -202,11 +220,13 @@ export function createSession(deps: SessionDeps): Session {
     drafts,
     presence,
     lastNotes,
+    support,
     start() {
       if (stops.length > 0) return;
       const { actions } = placement;
       const stopPresence = presence.start();
       realtime.open();
+      support?.start();
       deps.registerLogout(logout);
       stops = [
         () => {
@@ -230,6 +250,9 @@ export function createSession(deps: SessionDeps): Session {
           void catchUp({ registry, config, postFetch });
         }),
         keepDrafts(),
+        () => {
+          support?.dispose();
+        },
       ];
     },
     dispose() {

@@ -35,6 +35,12 @@ import type { LookSettings } from "./lookSettings.ts";
 import { LogoButton } from "./Logo.tsx";
 import { UpdatingSettingsOverlay } from "./UpdatingSettingsOverlay.tsx";
 import { WindowControls } from "./WindowControls.tsx";
+import {
+  PointerMarkers,
+  SupportButtons,
+  useOptionalSupport,
+  useOptionalSupportStore,
+} from "../../support/index.ts";
 
 export interface MainTopBarProps {
   storage: ClientStorage;
@@ -46,6 +52,8 @@ export interface MainTopBarProps {
 export function MainTopBar({ storage, look, appMode, setAppMode }: MainTopBarProps) {
   const drag = useDragRegion();
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const supportStore = useOptionalSupportStore();
+  const support = useOptionalSupport();
   const { setLookup, postFetch } = useConfigStore();
   const sections = useConfigSelector((state) => state.menuState.sections);
   const currentEntity = useConfigSelector((state) => state.menuState.currentEntity);
@@ -162,7 +170,7 @@ export function MainTopBar({ storage, look, appMode, setAppMode }: MainTopBarPro
           />
         </div>
         <div className="bar__spacer" />
-        {/* The support status buttons take their place here. */}
+        {supportStore && <SupportButtons store={supportStore} />}
         <WindowControls storage={storage} />
       </div>
       {settingsOpen && (
@@ -176,8 +184,10 @@ export function MainTopBar({ storage, look, appMode, setAppMode }: MainTopBarPro
           setAppMode={setAppMode}
           dockCapacity={dockCapacity}
           setDockCapacity={setDockCapacity}
+          support={support}
         />
       )}
+      {supportStore && <PointerMarkers store={supportStore} />}
     </>
   );
 }

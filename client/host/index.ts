@@ -25,6 +25,8 @@ export interface HostConfig {
   env?: string;
   /** The access tokens the host keeps in the system's secret store. */
   accessTokens?: { environment: string; server: string; token: string }[];
+  /** The support service's base address; absent: no support connection. */
+  supportUrl?: string;
 }
 
 /** The object the host injects as `window.__VANTLE__`. */

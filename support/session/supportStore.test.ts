@@ -15,7 +15,7 @@ function harness(options: { available?: boolean; offer?: () => Promise<unknown> 
   const emitted: [string, unknown][] = [];
   const socket: SupportSocket & { connected: boolean } = {
     connected: true,
-    on: (event, listener) => handlers.set(event, listener as (payload: unknown) => void),
+    on: (event, listener) => handlers.set(event, listener),
     emit: (event, payload) => emitted.push([event, payload]),
     disconnect: vi.fn(),
   };

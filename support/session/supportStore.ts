@@ -65,7 +65,7 @@ export interface SupportView extends SupportState {
 /** The part of a Socket.IO client socket the store uses. */
 export interface SupportSocket {
   readonly connected: boolean;
-  on: (event: string, listener: (payload: never) => void) => unknown;
+  on: (event: string, listener: (payload: unknown) => void) => unknown;
   emit: (event: string, payload: unknown) => unknown;
   disconnect: () => unknown;
 }

@@ -18,5 +18,7 @@ extern const std::string_view kVersion;
 // start by compiled_updater_settings().
 extern const std::string_view kUpdateEndpoint;
 extern const std::string_view kUpdatePubkey;
+// The support service's base address built in; empty for none.
+extern const std::string_view kSupportUrl;
 
 }  // namespace vantle::identity

@@ -93,6 +93,27 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
       s.warnings.push_back("VANTLE_" + upper(name) + "_CLIENT_API: " + address.error().message());
   }
 
+  // The support service: the environment over the settings file.
+  auto support_url = [&s](const std::string& value, const std::string& from) {
+    auto address = normalize_client_api(value);
+    if (address.ok())
+      s.support_url = address.value();
+    else
+      s.warnings.push_back(from + ": " + address.error().message());
+  };
+  if (settings_file) {
+    auto read = parse_json(*settings_file);
+    const Json parsed = read.ok() ? std::move(read).value() : Json();
+    if (parsed.is_object() && parsed.contains("supportUrl")) {
+      const Json& v = parsed["supportUrl"];
+      if (v.is_string())
+        support_url(v.get<std::string>(), "settings file supportUrl");
+      else
+        s.warnings.push_back("settings file: supportUrl is not a text");
+    }
+  }
+  if (auto value = env("VANTLE_SUPPORT_URL"); value && !value->empty()) support_url(*value, "VANTLE_SUPPORT_URL");
+
   if (auto env_name = env("VANTLE_INITIAL_ENV"); env_name && !env_name->empty()) {
     if (is_environment(*env_name))
       s.initial_env = *env_name;
@@ -150,6 +171,7 @@ std::string page_config_json(const HostSettings& settings, const std::vector<Sto
     access_tokens.push_back({{"environment", t.key.environment}, {"server", t.key.server}, {"token", t.token}});
   nlohmann::json config{{"clientApi", client_api}, {"accessTokens", access_tokens}};
   if (!settings.initial_env.empty()) config["env"] = settings.initial_env;
+  if (!settings.support_url.empty()) config["supportUrl"] = settings.support_url;
   return config.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 

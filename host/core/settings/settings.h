@@ -8,6 +8,8 @@
 //   settings file: the server address the sign-in screen starts with for that environment.
 //   VANTLE_INITIAL_ENV, or "environment" in the settings file: the environment a first start
 //   uses (main, demo or local) while none is stored.
+//   VANTLE_SUPPORT_URL, or "supportUrl" in the settings file: the support service's address
+//   (over the build's default), the same for every environment.
 #pragma once
 
 #include <functional>
@@ -27,6 +29,7 @@ struct HostSettings {
   bool dev_server = false;
   std::map<std::string, std::string> client_api;  // environment name -> base address ending in '/'
   std::string initial_env;                        // empty: the interface's default (main)
+  std::string support_url;                        // empty: the build's default
   std::vector<std::string> warnings;              // settings that were ignored, and why
 };
 

@@ -42,6 +42,20 @@ TEST(Settings, environment_wins_over_the_file_and_bad_values_warn) {
             R"("clientApi":{"demo":"https://demo.test/","local":"http://127.0.0.1:9000/"},"env":"local"})");
 }
 
+TEST(Settings, the_support_address_comes_from_the_environment_over_the_file_and_reaches_the_page) {
+  auto from_file = load_settings({}, env_of({}), R"({"supportUrl": "http://127.0.0.1:9100"})", "/data");
+  ASSERT_TRUE(from_file.ok());
+  EXPECT_EQ(from_file->support_url, "http://127.0.0.1:9100/");
+  EXPECT_NE(page_config_json(from_file.value()).find(R"("supportUrl":"http://127.0.0.1:9100/")"), std::string::npos);
+  auto from_env = load_settings({}, env_of({{"VANTLE_SUPPORT_URL", "https://support.test"}}),
+                                R"({"supportUrl": "http://127.0.0.1:9100"})", "/data");
+  EXPECT_EQ(from_env->support_url, "https://support.test/");
+  auto bad = load_settings({}, env_of({{"VANTLE_SUPPORT_URL", "ftp://x"}}), R"({"supportUrl": 5})", "/data");
+  EXPECT_EQ(bad->support_url, "");
+  EXPECT_EQ(bad->warnings.size(), 2u);
+  EXPECT_EQ(page_config_json(bad.value()).find("supportUrl"), std::string::npos);
+}
+
 TEST(Settings, a_settings_file_nested_too_deeply_is_ignored_with_a_warning) {
   const std::string file = R"({"environment": "demo", "extra": )" + testing::nested_arrays(100000) + "}";
   auto s = load_settings({}, env_of({}), file, "/data");

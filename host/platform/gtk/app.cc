@@ -263,6 +263,7 @@ int run_host() {
     return 2;
   }
   for (const auto& warning : settings->warnings) std::fprintf(stderr, "vantle: %s\n", warning.c_str());
+  if (settings->support_url.empty()) settings->support_url = std::string(identity::kSupportUrl);
 
   // The window's class ("vantle", "Vantle") and icon name are the desktop
   // entry's, so the task switcher finds the installed entry and its icon.
