@@ -28,9 +28,14 @@ fi
 port="${VANTLE_DEMO_PORT:-8787}"
 log=build/demo-server.log
 # One process (no npm or tsx wrapper in between), so stopping it stops the server.
-(cd server && exec node --import tsx src/main.ts --port "$port" --data .data) >"$log" 2>&1 &
+# The support service runs beside it with a key made for this run, which only
+# the service and the demo agent get (in their environment, never printed).
+agent_key=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
+(cd server && VANTLE_SUPPORT_AGENT_KEY="$agent_key" exec node --import tsx src/main.ts --port "$port" --data .data \
+  --support-port 0) >"$log" 2>&1 &
 server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+agent_pid=""
+trap 'kill $server_pid $agent_pid 2>/dev/null || true; wait $server_pid $agent_pid 2>/dev/null || true' EXIT
 
 address=""
 for _ in $(seq 1 100); do
@@ -45,12 +50,27 @@ for _ in $(seq 1 100); do
 done
 [ -n "$address" ] || { echo "make demo: the demo server did not answer in time; see $log" >&2; exit 1; }
 
+support=""
+for _ in $(seq 1 50); do
+  support=$(sed -n 's|^vantle support service listening on \(http://[^ ]*\)$|\1|p' "$log" | head -n 1)
+  [ -n "$support" ] && break
+  sleep 0.1
+done
+if [ -n "$support" ]; then
+  (cd server && VANTLE_SUPPORT_AGENT_KEY="$agent_key" exec node --import tsx src/support/agentMain.ts \
+    --url "$support") >build/demo-agent.log 2>&1 &
+  agent_pid=$!
+else
+  echo "make demo: the support service did not start; see $log" >&2
+fi
+
 echo "Demo server: $address (log: $log)"
 grep '^demo sign-in:' "$log" || true
 echo "Opening the client; its 'local' environment points at the demo server."
 
 status=0
-VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local build/host/vantle "$@" >>"$demo_log" 2>&1 || status=$?
+VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local VANTLE_SUPPORT_URL="$support" build/host/vantle "$@" \
+  >>"$demo_log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "make demo: the client stopped with status $status; the end of $demo_log:" >&2
   tail -n 20 "$demo_log" >&2
