@@ -212,4 +212,16 @@ describe("disposal", () => {
     await settle();
     expect(store.getState()).toMatchObject({ drive: null, driveLoading: true });
   });
+
+  it("fetches again when opened after disposal, using only the new answers", async () => {
+    const { store, calls } = setup({ os_systems_menu: "backups" });
+    store.open();
+    store.dispose();
+    store.open();
+    calls[1]?.resolve(drive("missing", false));
+    calls[3]?.resolve(drive("ready", true));
+    await settle();
+    expect(store.getState().drive?.status).toBe("ready");
+    expect(store.getState().driveLoading).toBe(false);
+  });
 });

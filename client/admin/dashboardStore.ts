@@ -53,7 +53,7 @@ export interface CategoryStorage {
 export interface DashboardStore {
   getState: () => DashboardState;
   subscribe: (listener: () => void) => () => void;
-  /** Shows the stored category and fetches for it. */
+  /** Fetches for the category shown; also after `dispose` (a remount). */
   open: () => void;
   /** Shows a category, stores it and fetches for it. */
   choose: (category: CategoryId) => void;
@@ -64,7 +64,7 @@ export interface DashboardStore {
    * again. Sends nothing while an action runs or before a drive state is known.
    */
   toggleMount: () => Promise<void>;
-  /** Drops every answer that arrives from now on. */
+  /** Drops the answers of every request sent so far and changes nothing until `open`. */
   dispose: () => void;
 }
 
@@ -191,6 +191,7 @@ export function createDashboardStore(deps: {
       };
     },
     open() {
+      disposed = false;
       fetchCategory(state.category);
     },
     choose(category) {
@@ -216,7 +217,7 @@ export function createDashboardStore(deps: {
     },
     dispose() {
       disposed = true;
-      listeners.clear();
+      for (const kind of Object.keys(latest) as Kind[]) latest[kind] += 1;
     },
   };
 }
