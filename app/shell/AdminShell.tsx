@@ -4,11 +4,12 @@
 // route is read from storage each time the shell is shown and stored on
 // every navigation.
 
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import type { AppMode, ClientStorage } from "../../client/storage/index.ts";
 import { ToastStrip } from "../../client/toast/ToastStrip.tsx";
 import { MenuDropdown } from "../../client/ui/MenuDropdown.tsx";
 import { useDragRegion } from "../../client/ui/useDragRegion.ts";
+import { useAdminConfig } from "../../records/config/AdminConfigProvider.tsx";
 import { ADMIN_MENU, adminRouteTitle, readAdminRoute, storeAdminRoute } from "./adminRoute.ts";
 import type { LookSettings } from "./lookSettings.ts";
 import { LogoButton } from "./Logo.tsx";
@@ -27,6 +28,24 @@ function ViewPlaceholder({ title }: { title: string }) {
   return (
     <main className="shell-content shell-placeholder" data-testid="admin-view">
       <h1 className="shell-placeholder__title">{title}</h1>
+    </main>
+  );
+}
+
+// The dashboard and its charts load the first time it shows.
+const SystemDashboard = lazy(() =>
+  import("../../client/admin/SystemDashboard.tsx").then((module) => ({
+    default: module.SystemDashboard,
+  })),
+);
+
+function SystemView({ storage }: { storage: ClientStorage }) {
+  const { postFetch } = useAdminConfig();
+  return (
+    <main className="shell-content" data-testid="admin-view">
+      <Suspense fallback={null}>
+        <SystemDashboard postFetch={postFetch} storage={storage} />
+      </Suspense>
     </main>
   );
 }
@@ -72,7 +91,7 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
       {route === "modeling" ? (
         <ViewPlaceholder title="Modeling" />
       ) : (
-        <ViewPlaceholder title="System" />
+        <SystemView storage={storage} />
       )}
       <div className="bar bar--bottom" {...drag} />
       <ToastStrip />

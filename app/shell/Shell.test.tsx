@@ -2,6 +2,7 @@
 
 import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
+import { AdminConfigProvider } from "../../records/config/AdminConfigProvider.tsx";
 import { ConfigProvider } from "../../records/config/ConfigProvider.tsx";
 import { createConfigStore } from "../../records/config/configStore.ts";
 import { WorkSpaceProvider } from "../../records/placement/WorkSpaceProvider.tsx";
@@ -24,6 +25,7 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   // The menu load never answers: the frame is what is under test.
   const postFetch = vi.fn(() => new Promise<never>(() => undefined));
   const config = createConfigStore({ postFetch });
+  const adminPostFetch = vi.fn(() => new Promise<never>(() => undefined));
   const toasts = createToastStore();
   const placement = createPlacementStore({ storage });
   const registry = createWorkspaceRegistry();
@@ -38,9 +40,11 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
             <RealtimeProvider channel={realtime.channel}>
               <WorkSpaceProvider store={placement} registry={registry}>
                 <ConfigProvider store={config}>
-                  <ShellBridgeProvider bridge={bridge}>
-                    <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
-                  </ShellBridgeProvider>
+                  <AdminConfigProvider config={{ postFetch: adminPostFetch }}>
+                    <ShellBridgeProvider bridge={bridge}>
+                      <Shell appMode={appMode} setAppMode={vi.fn()} storage={storage} />
+                    </ShellBridgeProvider>
+                  </AdminConfigProvider>
                 </ConfigProvider>
               </WorkSpaceProvider>
             </RealtimeProvider>
@@ -51,7 +55,7 @@ function renderShell(mode: AppMode, stored: Record<string, string> = {}) {
   };
   render(mode);
   const text = (testId: string) => container.querySelector(`[data-testid=${testId}]`)?.textContent;
-  return { container, postFetch, config, render, text, realtime };
+  return { container, postFetch, adminPostFetch, config, render, text, realtime };
 }
 
 describe("Shell", () => {
@@ -83,16 +87,34 @@ describe("Shell", () => {
     expect(postFetch).toHaveBeenCalledTimes(1);
   });
 
-  it.each([
-    [{}, "System"],
-    [{ os_admin_route: "modeling" }, "Modeling"],
-    [{ os_admin_route: "audit" }, "System"],
-  ])("in admin mode with %j shows the %s view and no bottom-bar counters", (stored, title) => {
-    const { container, text } = renderShell("admin", stored);
-    expect(text("admin-view")).toBe(title);
-    expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
-    expect(container.querySelector("[data-testid=lookup-slot]")).toBeNull();
-  });
+  it.each([[{ os_admin_route: "modeling" }, "Modeling"]])(
+    "in admin mode with %j shows the %s view and no bottom-bar counters",
+    (stored, title) => {
+      const { container, text } = renderShell("admin", stored);
+      expect(text("admin-view")).toBe(title);
+      expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
+      expect(container.querySelector("[data-testid=lookup-slot]")).toBeNull();
+    },
+  );
+
+  it.each([[{}], [{ os_admin_route: "audit" }]])(
+    "in admin mode with %j shows the system dashboard, fetching through the administration surface",
+    async (stored) => {
+      // Loaded beforehand, the dashboard's module resolves its lazy view at once.
+      await import("../../client/admin/SystemDashboard.tsx");
+      const { container, postFetch, adminPostFetch } = renderShell("admin", stored);
+      expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
+      expect(container.querySelector("[data-testid=lookup-slot]")).toBeNull();
+      await act(async () => {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+      expect(
+        container.querySelector("[data-testid=admin-view] [data-testid=sys-dashboard]"),
+      ).not.toBeNull();
+      expect(adminPostFetch).toHaveBeenCalledWith("api/systemResourcesFetch", {});
+      expect(postFetch).not.toHaveBeenCalledWith("api/systemResourcesFetch", expect.anything());
+    },
+  );
 
   it("swaps the frames at once when the mode changes, keeping the session", () => {
     const { container, render, postFetch } = renderShell("operations");

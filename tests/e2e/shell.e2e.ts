@@ -117,7 +117,8 @@ describe("the application shell", () => {
     await find("[data-testid=signed-in][data-mode=admin]");
     expect(await absent("[data-testid=settings]")).toBe(true);
     expect(await storage("os_app_mode")).toBe("admin");
-    expect(await textOf("[data-testid=admin-view]")).toBe("System");
+    expect(await textOf(".os-menu__button")).toBe("System");
+    await find("[data-testid=admin-view] [data-testid=sys-dashboard]");
     expect(await absent("[data-testid=counter-flags]")).toBe(true);
 
     await hover(".os-menu__button");
