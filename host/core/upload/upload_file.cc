@@ -63,6 +63,7 @@ struct Transfer {
   bool body_cut = false;
   const OnUploadProgress* on_progress = nullptr;
   std::optional<Error> callback_failure;
+  bool stopped = false;
 };
 
 std::size_t read_file(char* into, std::size_t size, std::size_t count, void* user) noexcept {
@@ -99,8 +100,10 @@ std::size_t keep_body(char* data, std::size_t size, std::size_t count, void* use
 int report_progress(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) noexcept {
   auto* t = static_cast<Transfer*>(user);
   try {
-    if (*t->on_progress) (*t->on_progress)({static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(total)});
-    return 0;
+    const UploadProgress progress{static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(total)};
+    if (!*t->on_progress || (*t->on_progress)(progress)) return 0;
+    t->stopped = true;
+    return 1;
   } catch (const std::exception& e) {
     t->callback_failure = Error(e.what());
   } catch (...) {
@@ -179,6 +182,7 @@ Result<UploadAnswer> upload_file(const UploadFileArgs& args, const ChosenFiles& 
   const CURLcode code = curl_easy_perform(c);
   if (transfer.read_errno) return os_error(*transfer.read_errno);
   if (transfer.callback_failure) return *transfer.callback_failure;
+  if (transfer.stopped) return Error("the upload was stopped");
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.body_cut))
     return Error("cannot upload to " + args.url + ": " + (message[0] ? message : curl_easy_strerror(code)));
 

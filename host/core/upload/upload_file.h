@@ -57,13 +57,15 @@ struct UploadProgress {
   bool operator==(const UploadProgress&) const = default;
 };
 
-// Called on the uploading thread whenever the count changes, and again while
-// the answer is awaited (possibly with the same count). Unthrottled.
-using OnUploadProgress = std::function<void(const UploadProgress&)>;
+// Called on the uploading thread whenever the count changes, and at least
+// about once a second meanwhile (possibly with the same count). Unthrottled.
+// Answers whether to go on: false stops the upload.
+using OnUploadProgress = std::function<bool(const UploadProgress&)>;
 
 // Streams the file at `args.path` to `args.url` as a multipart form (the
 // fields, then the file part named "file") and answers the HTTP status and
-// the start of the answer, whatever the status. Fails, without connecting,
+// the start of the answer, whatever the status. Fails with "the upload was
+// stopped" when `on_progress` says so. Fails, without connecting,
 // when the user never handed the file over or the address is not http(s);
 // with "<system text> (os error N)" when the file cannot be opened or read;
 // and with the transfer's own text on a network failure. Blocks; any thread.

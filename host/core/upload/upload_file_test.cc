@@ -7,16 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
 #include "core/base/unique_fd.h"
+#include "core/bridge/bridge.h"
 #include "core/bridge/command_table.h"
 #include "core/bridge/events.h"
 #include "core/bridge/file_commands.h"
 #include "core/services/test_fakes.h"
+#include "core/upload/uploads.h"
 
 namespace vantle {
 namespace {
@@ -24,7 +28,8 @@ namespace {
 // A one-request HTTP server on 127.0.0.1 that keeps what it received.
 class LoopbackServer {
  public:
-  enum class Reads { kWholeBody, kHeadersOnly };
+  // kNever reads everything and never answers.
+  enum class Reads { kWholeBody, kHeadersOnly, kNever };
 
   // Answers `status` with `body`; with kHeadersOnly before reading the body,
   // the way a server refuses an upload it need not read.
@@ -50,7 +55,7 @@ class LoopbackServer {
   // What arrived; read after the upload has answered.
   const std::string& head() const { return head_; }
   const std::string& body() const { return body_; }
-  bool connected() const { return connected_; }
+  bool connected() const { return connected_.load(); }
 
   std::string header(const std::string& name) const {
     const std::string key = "\r\n" + name + ": ";
@@ -72,6 +77,10 @@ class LoopbackServer {
       if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
       return n > 0;
     };
+    if (reads == Reads::kNever) {
+      while (read_more()) received.clear();
+      return;
+    }
     while (received.find("\r\n\r\n") == std::string::npos)
       if (!read_more()) return;
     const auto head_end = received.find("\r\n\r\n") + 4;
@@ -104,7 +113,7 @@ class LoopbackServer {
   std::thread thread_;
   std::string head_;
   std::string body_;
-  bool connected_ = false;
+  std::atomic<bool> connected_{false};
 };
 
 struct Part {
@@ -164,7 +173,10 @@ TEST_F(UploadFileTest, sends_the_token_the_fields_and_the_bytes_intact) {
   const std::string path = chosen_file("intact.bin", bytes);
   LoopbackServer server(200, R"({"file_id":"f-1"})");
   std::vector<UploadProgress> seen;
-  auto answer = upload_file(args_for(path, server.url()), chosen, [&](const UploadProgress& p) { seen.push_back(p); });
+  auto answer = upload_file(args_for(path, server.url()), chosen, [&](const UploadProgress& p) {
+    seen.push_back(p);
+    return true;
+  });
   ASSERT_TRUE(answer.ok()) << answer.error().message();
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, R"({"file_id":"f-1"})");
@@ -326,7 +338,7 @@ TEST_F(UploadFileTest, the_command_answers_status_and_body_and_raises_progress_e
   const auto command =
       std::find_if(commands.begin(), commands.end(), [](const Command& c) { return c.name == "upload_file"; });
   ASSERT_NE(command, commands.end());
-  EXPECT_EQ(command->runs_on, RunsOn::kWorker);
+  EXPECT_EQ(command->runs_on, RunsOn::kTransfer);
 
   auto answer = command->run({{"path", path},
                               {"url", server.url()},
@@ -350,6 +362,75 @@ TEST_F(UploadFileTest, the_command_answers_status_and_body_and_raises_progress_e
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().message().find("missing required key token"), std::string::npos)
       << refused.error().message();
+}
+
+TEST_F(UploadFileTest, stopping_the_uploads_ends_one_in_progress_and_refuses_the_next) {
+  const std::string path = chosen_file("held.bin", "x");
+  LoopbackServer server(200, "", LoopbackServer::Reads::kNever);
+  Uploads uploads;
+  Services services;
+  services.chosen = &chosen;
+  services.uploads = &uploads;
+  const auto commands = upload_commands();
+  const Json args = {{"path", path},    {"url", server.url()}, {"token", ""},    {"fields", Json::object()},
+                     {"fileName", "h"}, {"contentType", ""},   {"uploadId", "u"}};
+  auto running = std::async(std::launch::async, [&] { return commands.at(0).run(args, services); });
+  for (int i = 0; i < 500 && !server.connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(server.connected());
+  uploads.stop_all();
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  auto stopped = running.get();
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().message(), "the upload was stopped");
+  auto next = commands.at(0).run(args, services);
+  ASSERT_FALSE(next.ok());
+  EXPECT_EQ(next.error().message(), "the upload was stopped");
+}
+
+TEST_F(UploadFileTest, an_upload_in_progress_holds_up_no_other_command) {
+  const std::string path = chosen_file("pending.bin", "abc");
+  LoopbackServer server(200, "", LoopbackServer::Reads::kNever);
+  testing::FakeMainThread main;
+  WorkerPool workers{1};
+  WorkerPool transfers{1};
+  ByteStore bytes;
+  Uploads uploads;
+  Services services;
+  services.chosen = &chosen;
+  services.uploads = &uploads;
+  Bridge bridge(services, main, workers, transfers, bytes);
+  std::optional<Result<std::string>> upload;
+  std::optional<Result<std::string>> read;
+  bridge.call(Json{{"cmd", "upload_file"},
+                   {"args",
+                    {{"path", path},
+                     {"url", server.url()},
+                     {"token", ""},
+                     {"fields", Json::object()},
+                     {"fileName", "p"},
+                     {"contentType", ""},
+                     {"uploadId", "u"}}}}
+                  .dump(),
+              [&](Result<std::string> r) { upload = std::move(r); });
+  for (int i = 0; i < 500 && !server.connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(server.connected());
+  bridge.call(Json{{"cmd", "read_file_bytes"}, {"args", {{"path", path}}}}.dump(),
+              [&](Result<std::string> r) { read = std::move(r); });
+  for (int i = 0; i < 500 && !read; ++i) {
+    main.run_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(read.has_value()) << "a worker command waited for the upload";
+  EXPECT_TRUE(read->ok());
+  EXPECT_FALSE(upload.has_value());
+  uploads.stop_all();
+  for (int i = 0; i < 500 && !upload; ++i) {
+    main.run_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(upload.has_value());
+  ASSERT_FALSE(upload->ok());
+  EXPECT_EQ(upload->error().message(), "the upload was stopped");
 }
 
 }  // namespace
