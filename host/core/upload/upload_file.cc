@@ -15,6 +15,8 @@ namespace vantle {
 
 namespace {
 
+constexpr long kUploadBufferSize = 512 * 1024;
+
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -171,6 +173,9 @@ Result<UploadAnswer> upload_file(const UploadFileArgs& args, const ChosenFiles& 
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "vantle");
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+  // The one buffer of the file that is held: large enough that a fast link
+  // takes few reads and writes per megabyte.
+  curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
   curl_easy_setopt(c, CURLOPT_MIMEPOST, form.get());
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keep_body);
