@@ -16,7 +16,8 @@ export interface ProgramCommands {
   /**
    * Streams a file the user chose or dropped in this run to `url` as a
    * multipart form (the text `fields`, then the file part), raising
-   * "upload:progress" {uploadId, sent, total} at most ten times a second.
+   * "upload:progress" {uploadId, sent, total} at most ten times a second
+   * (bytes of the whole request: the file and the form around it).
    * Answers the HTTP status and at most 64 KiB of the answer's text.
    */
   upload_file: {

@@ -1,5 +1,6 @@
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createServer } from "node:http";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -163,6 +164,61 @@ describe("the packaged host", () => {
       expect(await picked).toEqual({ ok: true, value: [file] });
       expect(await app.invoke("read_file_bytes", { path: file })).toEqual({ ok: true, value: [...content] });
     } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it("uploads a picked file as a form through the host and refuses unpicked ones", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "vantle-upload-"));
+    const file = join(dir, "scan.pdf");
+    const content = Buffer.concat([Buffer.from("%PDF-1.4\r\n--boundary-like\r\n"), Buffer.from([0, 255, 13, 10])]);
+    writeFileSync(file, content);
+    const received: { auth?: string; type?: string; body: Buffer }[] = [];
+    const server = createServer((req, res) => {
+      const chunks: Buffer[] = [];
+      req.on("data", (c: Buffer) => chunks.push(c));
+      req.on("end", () => {
+        received.push({ auth: req.headers.authorization, type: req.headers["content-type"], body: Buffer.concat(chunks) });
+        res.writeHead(200, { "Content-Type": "application/json" });
+        res.end('{"file_id":"f-1"}');
+      });
+    });
+    await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+    const address = server.address();
+    const url = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/api/addFile`;
+    const args = (path: string) => ({
+      path,
+      url,
+      token: "tok",
+      fields: { folder_entity: "order", folder_document_id: "o-1" },
+      fileName: "scan.pdf",
+      contentType: "application/pdf",
+      uploadId: "u-1",
+    });
+    try {
+      const refused = await app.invoke("upload_file", args("/etc/hostname"));
+      expect(refused.ok).toBe(false);
+      expect(refused.error).toContain("only files chosen");
+      expect(received).toEqual([]);
+
+      const picked = app.invoke("pick_files");
+      await answerFileDialog(display, file);
+      expect(await picked).toEqual({ ok: true, value: [file] });
+      expect(await app.invoke("upload_file", args(file))).toEqual({
+        ok: true,
+        value: { status: 200, body: '{"file_id":"f-1"}' },
+      });
+      expect(received).toHaveLength(1);
+      const [{ auth, type, body }] = received;
+      expect(auth).toBe("Bearer tok");
+      expect(type).toMatch(/^multipart\/form-data; boundary=/);
+      const text = body.toString("latin1");
+      expect(text).toContain('name="folder_entity"\r\n\r\norder\r\n');
+      expect(text).toContain('name="folder_document_id"\r\n\r\no-1\r\n');
+      expect(text).toContain('name="file"; filename="scan.pdf"\r\nContent-Type: application/pdf\r\n\r\n');
+      expect(body.indexOf(content)).toBeGreaterThan(0);
+    } finally {
+      server.close();
       rmSync(dir, { recursive: true, force: true });
     }
   });

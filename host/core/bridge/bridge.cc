@@ -9,8 +9,8 @@
 
 namespace vantle {
 
-Bridge::Bridge(Services services, MainThread& main, WorkerPool& workers, ByteStore& bytes)
-    : services_(services), main_(main), workers_(workers), bytes_(bytes) {
+Bridge::Bridge(Services services, MainThread& main, WorkerPool& workers, WorkerPool& transfers, ByteStore& bytes)
+    : services_(services), main_(main), workers_(workers), transfers_(transfers), bytes_(bytes) {
   for (auto& c : command_table()) commands_.emplace(c.name, std::move(c));
 }
 
@@ -88,7 +88,8 @@ void Bridge::call(const std::string& request, Reply reply) {
     return;
   }
   // The command table never changes after construction, so `command` stays valid.
-  workers_.submit([this, &command, modal, args = std::move(args), reply = std::move(reply)]() mutable {
+  WorkerPool& pool = command.runs_on == RunsOn::kTransfer ? transfers_ : workers_;
+  pool.submit([this, &command, modal, args = std::move(args), reply = std::move(reply)]() mutable {
     auto envelope = std::make_shared<Envelope>(run(command, args));
     if (modal) panel_.leave();
     main_.post([this, envelope, reply = std::move(reply)]() { finish(std::move(*envelope), reply); });

@@ -33,8 +33,12 @@ class Bridge {
  public:
   using Reply = std::function<void(Result<std::string>)>;
 
-  // Answers the commands of the command table (command_table.h).
-  Bridge(Services services, MainThread& main, WorkerPool& workers, ByteStore& bytes);
+  // Answers the commands of the command table (command_table.h): transfers
+  // on `transfers`, other commands off the main thread on `workers`.
+  Bridge(Services services, MainThread& main, WorkerPool& workers, WorkerPool& transfers, ByteStore& bytes);
+  // The same with one pool for both.
+  Bridge(Services services, MainThread& main, WorkerPool& workers, ByteStore& bytes)
+      : Bridge(services, main, workers, workers, bytes) {}
 
   // Main thread. `reply` is called exactly once, on the main thread (possibly
   // before `call` returns).
@@ -61,6 +65,7 @@ class Bridge {
   Services services_;
   MainThread& main_;
   WorkerPool& workers_;
+  WorkerPool& transfers_;
   ByteStore& bytes_;
   std::atomic<ByteChannel*> channel_{nullptr};
   std::atomic<std::uint64_t> next_file_id_{1};

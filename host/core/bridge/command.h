@@ -32,6 +32,7 @@ class ExportJournal;
 class NativeSupportState;
 class TokenVault;
 class Updater;
+class Uploads;
 
 // Everything a command may use. The pointers outlive the bridge.
 struct Services {
@@ -46,6 +47,7 @@ struct Services {
   TokenVault* tokens = nullptr;
   ExportJournal* exports = nullptr;
   const DraftFolder* drafts = nullptr;
+  Uploads* uploads = nullptr;
 };
 
 // A file open for reading.
@@ -67,7 +69,9 @@ struct Answer {
   static Answer of_file(OpenedFile file) { return {nullptr, std::nullopt, std::move(file)}; }
 };
 
-enum class RunsOn { kMainThread, kWorker };
+// kTransfer: a network transfer that may last minutes, on workers of its own
+// so that it never holds up the other commands.
+enum class RunsOn { kMainThread, kWorker, kTransfer };
 
 // Whether a command shows a modal panel (single_flight.h).
 enum class Panel { kNone, kModal };

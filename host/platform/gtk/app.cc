@@ -20,6 +20,7 @@
 #include "core/update/install_layout.h"
 #include "core/update/updater.h"
 #include "core/update/updater_settings.h"
+#include "core/upload/uploads.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/drop.h"
 #include "platform/gtk/main_thread.h"
@@ -67,14 +68,17 @@ struct Host {
   std::unique_ptr<TokenVault> tokens;
   std::unique_ptr<ExportJournal> exports;
   std::unique_ptr<DraftFolder> drafts;
+  Uploads uploads;
   // Created with the window:
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
   std::unique_ptr<GtkFileDialog> dialog;
   std::unique_ptr<Bridge> bridge;
   std::unique_ptr<WebView> web_view;
-  // Last, so it is destroyed first: commands still running (an update's
-  // download, say) finish while the services they use are alive.
+  // Last, so they are destroyed first: commands still running (an update's
+  // download, say) finish while the services they use are alive. Uploads have
+  // a pool of their own, so that long transfers hold up no other command.
+  WorkerPool transfers{4};
   WorkerPool workers{4};
 };
 
@@ -209,7 +213,8 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.tokens = host->tokens.get();
   services.exports = host->exports.get();
   services.drafts = host->drafts.get();
-  host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->bytes);
+  services.uploads = &host->uploads;
+  host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->transfers, host->bytes);
 
   auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener, host->tokens.get()});
   if (!view.ok()) fatal(view.error().message());
@@ -326,6 +331,7 @@ int run_host() {
   host->web_view.reset();
   host->dialog.reset();            // answers open dialogs so no worker waits
   host->update_service->cancel();  // a download in progress stops rather than outlive the window
+  host->uploads.stop_all();        // and so do uploads
   host.reset();
   g_object_unref(app);
   return status;
