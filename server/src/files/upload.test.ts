@@ -137,7 +137,11 @@ describe("api/addFile", () => {
       file_height: 2,
       file_upload_status: "Processed",
       file_folder: { _id: orderId, entity: "order" },
+      box_config: { box_entity: "file", workspaceSchema: { can_save: false, can_files: false } },
     });
+    const sections = record.body.box_config.workspaceSchema.sections as Record<string, unknown>[];
+    expect(sections.map((section) => section.section_key)).toContain("file_upload_status");
+    expect(sections.every((section) => section.section_readonly === true)).toBe(true);
     const edit = await server.post(
       "api/crudEdit",
       { entity: "file", document: { _id: id, file_name: "x" } },
