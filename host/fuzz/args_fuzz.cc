@@ -10,6 +10,7 @@
 #include "core/bridge/args.h"
 #include "core/bridge/file_commands.h"
 #include "core/pdf/pdf_export.h"
+#include "core/upload/upload_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto parsed = vantle::parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -25,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!pdf.ok() && pdf.error().message().rfind("invalid args `", 0) != 0) __builtin_trap();
   auto read = vantle::decode_args<vantle::ReadFileBytesArgs>(args, "read_file_bytes");
   if (!read.ok() && read.error().message().rfind("invalid args `", 0) != 0) __builtin_trap();
+  auto upload = vantle::decode_args<vantle::UploadFileArgs>(args, "upload_file");
+  if (!upload.ok() && upload.error().message().rfind("invalid args `", 0) != 0) __builtin_trap();
   return 0;
 }

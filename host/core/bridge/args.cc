@@ -119,6 +119,20 @@ std::optional<std::uint16_t> ArgReader::optional_u16(const char* key) {
   return static_cast<std::uint16_t>(v->get<std::uint64_t>());
 }
 
+std::optional<std::vector<std::pair<std::string, std::string>>> ArgReader::text_map(const char* key) {
+  const Json* v = typed(required(key), key, Json::value_t::object, "a map");
+  if (!v) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [name, item] : v->items()) {
+    if (!item.is_string()) {
+      fail(key, "invalid type: " + describe_json(item) + ", expected a string");
+      return std::nullopt;
+    }
+    entries.emplace_back(name, item.get<std::string>());
+  }
+  return entries;
+}
+
 std::optional<std::vector<std::vector<std::uint8_t>>> ArgReader::byte_arrays(const char* key) {
   const Json* v = typed(required(key), key, Json::value_t::array, "a sequence");
   if (!v) return std::nullopt;

@@ -37,6 +37,9 @@ class ArgReader {
   std::optional<bool> boolean(const char* key);
   // An integer from 0 to 2^32 - 1.
   std::optional<std::uint32_t> u32(const char* key);
+  // A map of text values (a JSON object whose values are strings), in the
+  // order of its keys.
+  std::optional<std::vector<std::pair<std::string, std::string>>> text_map(const char* key);
   // A list of byte arrays, each a list of integers from 0 to 255.
   std::optional<std::vector<std::vector<std::uint8_t>>> byte_arrays(const char* key);
   // Any JSON value (see above for null).

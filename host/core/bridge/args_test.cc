@@ -38,6 +38,7 @@ struct Args {
   std::uint32_t width = 0;
   std::vector<std::vector<std::uint8_t>> images;
   Group group;
+  std::vector<std::pair<std::string, std::string>> labels;
   std::optional<Json> payload;
   static Args decode(ArgReader& r) {
     Args a;
@@ -45,6 +46,7 @@ struct Args {
     a.width = r.u32("width").value_or(0);
     a.images = r.byte_arrays("images").value_or(std::vector<std::vector<std::uint8_t>>{});
     a.group = r.record<Group>("group").value_or(Group{});
+    a.labels = r.text_map("labels").value_or(std::vector<std::pair<std::string, std::string>>{});
     a.payload = r.optional_value("payload");
     return a;
   }
@@ -55,13 +57,18 @@ Json good_item() {
 }
 
 Json good_args() {
-  return {{"title", "T"}, {"width", 10}, {"images", {{1, 2}}}, {"group", {{"id", "g"}, {"items", {good_item()}}}}};
+  return {{"title", "T"},
+          {"width", 10},
+          {"images", {{1, 2}}},
+          {"group", {{"id", "g"}, {"items", {good_item()}}}},
+          {"labels", Json::object()}};
 }
 
 TEST(ArgReader, decodes_arguments_and_records) {
   Json args = good_args();
   args["group"]["items"].push_back({{"name", "m"}, {"note", "x"}, {"index", 65535}, {"any", {1, "two"}}});
   args["payload"] = {{"k", 1}};
+  args["labels"] = {{"b", "2"}, {"a", ""}};
   auto decoded = decode_args<Args>(args, "c");
   ASSERT_TRUE(decoded.ok()) << decoded.error().message();
   EXPECT_EQ(decoded->title, "T");
@@ -76,6 +83,7 @@ TEST(ArgReader, decodes_arguments_and_records) {
   EXPECT_EQ(decoded->group.items[1].index, 65535);
   EXPECT_EQ(decoded->group.items[1].any, (Json{1, "two"}));
   EXPECT_EQ(decoded->payload, (Json{{"k", 1}}));
+  EXPECT_EQ(decoded->labels, (std::vector<std::pair<std::string, std::string>>{{"a", ""}, {"b", "2"}}));
 }
 
 TEST(ArgReader, optional_values_may_be_absent_or_null) {
@@ -113,6 +121,9 @@ TEST(ArgReader, the_first_failure_is_told_in_the_bridge_s_words) {
       {"/images"_json_pointer, Json{{256}}, "`images` for command `c`: invalid value: integer `256`, expected u8"},
       {"/images"_json_pointer, Json{{-1}}, "`images` for command `c`: invalid value: integer `-1`, expected u8"},
       {"/images"_json_pointer, Json{{true}}, "`images` for command `c`: invalid type: boolean `true`, expected u8"},
+      {"/labels"_json_pointer, Json::array(), "`labels` for command `c`: invalid type: sequence, expected a map"},
+      {"/labels/a"_json_pointer, 1, "`labels` for command `c`: invalid type: integer `1`, expected a string"},
+      {"/labels/a"_json_pointer, Json(nullptr), "`labels` for command `c`: invalid type: null, expected a string"},
       // A record: told in field terms; null is a value of the wrong type.
       {"/group"_json_pointer, Json(nullptr), "`group` for command `c`: command c missing required key group"},
       {"/group"_json_pointer, "g", "`group` for command `c`: invalid type: string \"g\", expected struct Group"},

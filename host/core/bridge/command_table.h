@@ -13,6 +13,8 @@ std::vector<Command> command_table();
 
 // `pick_files` and `read_file_bytes` (bridge/file_commands.cc).
 std::vector<Command> file_commands();
+// `upload_file` (upload/upload_commands.cc).
+std::vector<Command> upload_commands();
 // `export_report_pdf` (pdf/pdf_commands.cc).
 std::vector<Command> pdf_commands();
 // The six native-support commands (native_support/native_support_commands.cc).
