@@ -148,6 +148,11 @@ describe("api/addFile", () => {
       { token },
     );
     expect(edit).toMatchObject({ status: 400, body: { error: "A file record cannot be changed" } });
+    // Its window asks for its last note like any record's, and takes notes.
+    const last = await server.post("api/dialogueFetchLast", { document_id: id }, { token });
+    expect(last).toMatchObject({ status: 200, body: { dialogue_doc: null } });
+    const note = { document_id: id, entity: "file", dialogue_html: "Checked" };
+    expect((await server.post("api/postDialogue", note, { token })).status).toBe(200);
   });
 
   it.each([
