@@ -1,5 +1,5 @@
 import { type ChildProcess, spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -10,7 +10,8 @@ import { answerFileDialog, findWindow, signedInJourney, sleep, vantleBinary, wai
 // tool, two dragged in from the desktop onto the docked record. The footer
 // reads "uploading" while the requests run; the cards follow the server's
 // processing from `Processing` to `Processed`; a processed file opens as a
-// read-only record of its own.
+// read-only record of its own; a file the server refuses is named in an
+// error toast.
 describe("attaching files to a record", () => {
   const journey = signedInJourney({ windowManager: true });
   const { find, waitFor } = journey;
@@ -38,7 +39,7 @@ describe("attaching files to a record", () => {
       PANEL,
     );
   const statusOf = async (name: string) => (await cards())[name];
-  const seen = () => script<{ buttons: string[]; statuses: string[] }>("return window.__filesSeen");
+  const seen = () => script<{ buttons: string[]; statuses: string[]; toasts: string[] }>("return window.__filesSeen");
 
   let pageOrigin = { x: 0, y: 0 };
   const onScreen = async (css: string) => {
@@ -64,12 +65,15 @@ describe("attaching files to a record", () => {
     await (await find("tr[data-id] td:nth-child(2)")).click();
     await find(`${DOCK} .sw-section-slot`);
     // Everything the files button and the cards show, also between two looks.
-    await script(`window.__filesSeen = { buttons: [], statuses: [] };
+    await script(`window.__filesSeen = { buttons: [], statuses: [], toasts: [] };
       new MutationObserver(() => {
         const seen = window.__filesSeen;
         const button = document.querySelector(arguments[0] + " [data-tool-button=files]");
         const text = button ? button.textContent : "";
         if (seen.buttons[seen.buttons.length - 1] !== text) seen.buttons.push(text);
+        for (const toast of document.querySelectorAll(".os-toast")) {
+          if (!seen.toasts.includes(toast.textContent)) seen.toasts.push(toast.textContent);
+        }
         for (const card of document.querySelectorAll(".files-card")) {
           const entry = card.querySelector(".files-card__name").textContent + ":" + card.dataset.status;
           if (!seen.statuses.includes(entry)) seen.statuses.push(entry);
@@ -139,6 +143,7 @@ describe("attaching files to a record", () => {
       expect(statuses).toContain(`${name}:Processing`);
     }
     expect(await script("return document.querySelector('[data-drop-hover]')")).toBeNull();
+    source.kill();
   });
 
   it("opens a processed file as a read-only record", async () => {
@@ -158,6 +163,28 @@ describe("attaching files to a record", () => {
     expect(values).toContain("Processed");
     expect(await script("return document.querySelector(arguments[0] + ' [data-save-state]')", FILE_WINDOW)).toBeNull();
     expect(await script("return document.querySelector(arguments[0] + ' [data-tool-button=files]')", FILE_WINDOW)).toBeNull();
+    // Nothing the file's window asks for fails.
+    await sleep(500);
+    expect((await seen()).toasts).toEqual([]);
+  });
+
+  it("names a file the server refused in an error toast", async () => {
+    // Past the server's limit of 100 MB, without taking the disk space.
+    const big = join(dir, "too-big.bin");
+    writeFileSync(big, "");
+    truncateSync(big, 101 * 1024 * 1024);
+    await press(`${PANEL} [data-files-add]`);
+    // The dialog takes the keys only once it has the focus.
+    const dialog = await waitForWindow(journey.stack.display, "Select files to upload");
+    x("windowactivate", "--sync", dialog.id);
+    await answerFileDialog(journey.stack.display, big);
+    const text = "1 file not uploaded: too-big.bin (File too large: the limit is 100 MB)";
+    await waitFor("the error toast", async () => (await seen()).toasts.includes(text));
+    expect(await script("return document.querySelector('.os-toast').className")).toContain("os-toast--error");
+    await waitFor("the count back to none", async () =>
+      script<boolean>("return document.querySelector(arguments[0]).textContent === 'files'", `${DOCK} [data-tool-button=files]`),
+    );
+    expect(await cards()).not.toHaveProperty("too-big.bin");
   });
 
   /** The values the file's window shows in its fields. */
