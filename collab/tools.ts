@@ -1,6 +1,7 @@
 // Every tool of the window drawer. The frame finds a tool here by its key.
 
 import { createElement } from "react";
+import { filesTool } from "./files/FilesTool.tsx";
 import { GraphTool } from "./graph/GraphTool.tsx";
 import { notesTool } from "./notes/NotesTool.tsx";
 import { snapshotsTool } from "./snapshots/SnapshotsTool.tsx";
@@ -9,6 +10,7 @@ import type { ToolEntry, ToolKey } from "./windows/tools.ts";
 export const TOOLS: readonly ToolEntry[] = [
   notesTool,
   snapshotsTool,
+  filesTool,
   { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
 ];
 

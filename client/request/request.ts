@@ -139,13 +139,26 @@ export function makePostFetch(surface: RequestSurface | "", deps: PostFetchDeps)
       return await postJson(path, body, config, deps.fetch ?? globalThis.fetch);
     } catch (error) {
       if (error instanceof RequestError && (error.status === 401 || error.status === 403)) {
-        storage.removeAccessToken(storage.environment());
-        reload();
+        endSession(storage, reload);
       }
       deps.showToast(errorMessage(error), "error");
       throw error;
     }
   };
+}
+
+/**
+ * What a refused token does: the current environment's token is removed and
+ * the page reloads, which returns to the sign-in screen.
+ */
+export function endSession(
+  storage: ClientStorage = clientStorage,
+  reload: () => void = () => {
+    window.location.reload();
+  },
+): void {
+  storage.removeAccessToken(storage.environment());
+  reload();
 }
 
 function errorMessage(error: unknown): string {

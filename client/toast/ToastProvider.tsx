@@ -23,6 +23,11 @@ function useToastStore(): ToastStore {
   return store;
 }
 
+/** showToast, or null outside a provider (a view drawn on its own, as in its tests). */
+export function useOptionalShowToast(): ToastContextValue["showToast"] | null {
+  return useContext(ToastContext)?.show ?? null;
+}
+
 /** showToast only; does not re-render when the toast changes. */
 export function useShowToast(): ToastContextValue["showToast"] {
   return useToastStore().show;

@@ -25,6 +25,8 @@ export interface ToolFooterProps {
   activeTool: ToolKey | null;
   /** The layout allows files on this record. */
   canFiles: boolean;
+  /** The pane's uploads whose request has not ended. */
+  uploading: number;
   /** A record never saved has no tasks button. */
   temp: boolean;
   flagged: boolean;
@@ -149,6 +151,7 @@ export function ToolFooter(props: ToolFooterProps) {
         {props.canFiles && (
           <FilesButton
             active={props.activeTool === "files"}
+            uploading={props.uploading}
             onToggle={() => {
               props.onToggleTool("files");
             }}

@@ -10,6 +10,7 @@ import {
   useEffect,
   useRef,
   useState,
+  useSyncExternalStore,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
   type RefObject,
@@ -27,6 +28,7 @@ import {
   windowTitle,
 } from "../../records/index.ts";
 import { useDropTargets } from "../drag/DragContext.tsx";
+import { usePaneFiles } from "../files/usePaneFiles.ts";
 import { usePresence } from "../presence/Presence.tsx";
 import { SnapshotBody } from "../snapshots/SnapshotWindow.tsx";
 import { FrameHeader } from "./FrameHeader.tsx";
@@ -128,6 +130,19 @@ export function WindowFrame({
       dropTargets.unregister(windowId);
     };
   }, [dropTargets, windowId, element]);
+
+  // The record's pushed file list, its uploads and its file drops (a report or snapshot takes none).
+  const paneFiles = usePaneFiles({
+    windowId,
+    dropTargets,
+    workspaces: registry,
+    listDocumentId: frame.box.documentId,
+    folder: record,
+  });
+  const uploading = useSyncExternalStore(
+    paneFiles.files.subscribe,
+    () => paneFiles.files.getState().uploading,
+  );
 
   // A floating window's record title reaches its minimised button and the saved window list.
   const { updateFloatTitle } = actions;
@@ -280,6 +295,7 @@ export function WindowFrame({
               reminderCtx: frame.reminderCtx,
               flagsCtx: frame.flagsCtx,
               linksCtx: frame.linksCtx,
+              files: paneFiles,
               close: () => {
                 setTool(null);
               },
@@ -294,6 +310,7 @@ export function WindowFrame({
         lock={lock}
         activeTool={tool}
         canFiles={frame.box.canFiles}
+        uploading={uploading}
         temp={frame.save.temp}
         flagged={frame.flagsCtx.document_flagged}
         reminderCtx={frame.reminderCtx}

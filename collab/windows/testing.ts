@@ -2,6 +2,7 @@
 // names only what it reads.
 
 import { vi } from "vitest";
+import { createPaneFiles } from "../files/paneFiles.ts";
 import type { ToolContext } from "./tools.ts";
 import { INITIAL_FLAGS_CTX, INITIAL_LINKS_CTX, INITIAL_REMINDER_CTX } from "./useWindowFrame.ts";
 
@@ -16,6 +17,11 @@ export function testToolContext(overrides: Partial<ToolContext> = {}): ToolConte
     reminderCtx: INITIAL_REMINDER_CTX,
     flagsCtx: { ...INITIAL_FLAGS_CTX, documentId: "o1", entity: "order" },
     linksCtx: { ...INITIAL_LINKS_CTX, documentId: "o1", entity: "order" },
+    files: {
+      files: createPaneFiles(),
+      upload: vi.fn(),
+      pickAndUpload: vi.fn(() => Promise.resolve()),
+    },
     close: vi.fn(),
     ...overrides,
   };

@@ -11,6 +11,7 @@ import type {
   ReminderCtx,
   SnapshotCtx,
 } from "../../records/index.ts";
+import type { PaneFilesHandle } from "../files/paneFiles.ts";
 
 export type ToolKey = "files" | "reminder" | "flags" | "links" | "graph" | "snapshots" | "notes";
 
@@ -38,6 +39,8 @@ export interface ToolContext {
   reminderCtx: ReminderCtx;
   flagsCtx: FlagsCtx;
   linksCtx: LinksCtx;
+  /** The pane's file list, uploading count and uploads. */
+  files: PaneFilesHandle;
   /** Closes the tool. */
   close: () => void;
 }

@@ -3,6 +3,7 @@ import type { StoredFile } from "../files/store";
 import { HttpError } from "../http/errors";
 import { requireString } from "../http/fields";
 import type { Route, Services } from "../http/routes";
+import { date, number, text } from "../records/layouts/sections";
 
 /** The entity name of a file opened as a record. */
 export const FILE_ENTITY = "file";
@@ -86,7 +87,29 @@ function dimensions(file: StoredFile): string | null {
   return null;
 }
 
-/** A file as `api/crudFetch` answers it: a read-only record. */
+/** The layout of a file's window: every field read-only, nothing to save, no files of its own. */
+const FILE_BOX_CONFIG = {
+  box_entity: FILE_ENTITY,
+  workspaceSchema: {
+    sections: [
+      text("file_name", "Name", { span: 4, readonly: true }),
+      text("file_upload_status", "Status", { readonly: true }),
+      text("file_type", "Type", { readonly: true }),
+      number("file_size", "Size (bytes)", { readonly: true }),
+      text("file_dimensions", "Pages or pixels", { readonly: true }),
+      text("file_attached_to", "Attached to", { readonly: true }),
+      text("file_uploaded_by", "Uploaded by", { readonly: true }),
+      date("created_date", "Uploaded", true, { readonly: true }),
+    ],
+    calculations: [],
+    header_title_class: "",
+    can_save: false,
+    can_files: false,
+    header_menu: [],
+  },
+};
+
+/** A file as `api/crudFetch` answers it: a read-only record with its layout. */
 export function presentFileRecord(services: Services, id: string) {
   const file = services.files.store.get(id);
   if (file === undefined) throw HttpError.notFound(`No file record with id ${id}`);
@@ -108,9 +131,12 @@ export function presentFileRecord(services: Services, id: string) {
       entity: file.entity,
       document_title: String(folder?.record.document_title ?? ""),
     },
+    file_attached_to: String(folder?.record.document_title ?? ""),
+    file_uploaded_by: file.createdBy?.name ?? "",
     created_date: file.createdAt,
     created_by: { user_full_name: file.createdBy?.name ?? "" },
     read_only: true,
+    box_config: structuredClone(FILE_BOX_CONFIG),
   };
 }
 

@@ -3,6 +3,7 @@ import { HttpError } from "../http/errors";
 import { optionalNumber, PAGE_RULE, requireString } from "../http/fields";
 import type { Route, Services } from "../http/routes";
 import { newId } from "../records/save";
+import { FILE_ENTITY } from "./files";
 
 /** Notes per page. */
 export const NOTE_PAGE_SIZE = 20;
@@ -41,7 +42,9 @@ function notesPage(services: Services, documentId: string, requested: number) {
   };
 }
 
-function requireRecord(services: Services, documentId: string) {
+/** The record's entity; an attached file is a record of its own and takes notes too. */
+function requireRecord(services: Services, documentId: string): { entity: string } {
+  if (services.files.store.get(documentId) !== undefined) return { entity: FILE_ENTITY };
   const found = services.records.locate(documentId);
   if (found === undefined || found.record.temp === true) {
     throw HttpError.notFound(`No record with id ${documentId}`);

@@ -137,13 +137,22 @@ describe("api/addFile", () => {
       file_height: 2,
       file_upload_status: "Processed",
       file_folder: { _id: orderId, entity: "order" },
+      box_config: { box_entity: "file", workspaceSchema: { can_save: false, can_files: false } },
     });
+    const sections = record.body.box_config.workspaceSchema.sections as Record<string, unknown>[];
+    expect(sections.map((section) => section.section_key)).toContain("file_upload_status");
+    expect(sections.every((section) => section.section_readonly === true)).toBe(true);
     const edit = await server.post(
       "api/crudEdit",
       { entity: "file", document: { _id: id, file_name: "x" } },
       { token },
     );
     expect(edit).toMatchObject({ status: 400, body: { error: "A file record cannot be changed" } });
+    // Its window asks for its last note like any record's, and takes notes.
+    const last = await server.post("api/dialogueFetchLast", { document_id: id }, { token });
+    expect(last).toMatchObject({ status: 200, body: { dialogue_doc: null } });
+    const note = { document_id: id, entity: "file", dialogue_html: "Checked" };
+    expect((await server.post("api/postDialogue", note, { token })).status).toBe(200);
   });
 
   it.each([
