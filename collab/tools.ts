@@ -3,6 +3,7 @@
 import { createElement } from "react";
 import { GraphTool } from "./graph/GraphTool.tsx";
 import { notesTool } from "./notes/NotesTool.tsx";
+import { shareTool } from "./sharing/ShareTool.tsx";
 import { snapshotsTool } from "./snapshots/SnapshotsTool.tsx";
 import type { ToolEntry, ToolKey } from "./windows/tools.ts";
 
@@ -10,6 +11,7 @@ export const TOOLS: readonly ToolEntry[] = [
   notesTool,
   snapshotsTool,
   { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
+  shareTool,
 ];
 
 export function toolOf(key: ToolKey): ToolEntry | undefined {
