@@ -1,6 +1,7 @@
 // Every tool of the window drawer. The frame finds a tool here by its key.
 
 import { createElement } from "react";
+import { flagsTool } from "./flags/FlagsTool.tsx";
 import { GraphTool } from "./graph/GraphTool.tsx";
 import { notesTool } from "./notes/NotesTool.tsx";
 import { shareTool } from "./sharing/ShareTool.tsx";
@@ -12,6 +13,7 @@ export const TOOLS: readonly ToolEntry[] = [
   snapshotsTool,
   { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
   shareTool,
+  flagsTool,
 ];
 
 export function toolOf(key: ToolKey): ToolEntry | undefined {
