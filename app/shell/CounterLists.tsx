@@ -33,6 +33,7 @@ function Row({ row, onChoose }: { row: CounterRow; onChoose: (row: CounterRow) =
       type="button"
       className="counter-list__row"
       data-counter-row={row.key}
+      data-document-id={row.documentId}
       onClick={() => {
         onChoose(row);
       }}
