@@ -41,7 +41,6 @@ function Row({ row, onChoose }: { row: CounterRow; onChoose: (row: CounterRow) =
       <span className="counter-list__head">
         <span className="counter-list__title">
           {row.tag !== "" && <span className="os-tag counter-list__tag">{row.tag}</span>}
-          {row.title}
         </span>
         {row.side !== "" && <span className="counter-list__side">{row.side}</span>}
       </span>

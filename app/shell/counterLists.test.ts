@@ -17,14 +17,13 @@ describe("counterRows", () => {
         created_date: at(3, 10),
         created_by: { user_full_name: "Ada Park" },
       },
-      { tag: "Ada Park", title: " :: Orders", side: "Jun 3", text: "please look", linkId: "l1" },
+      { tag: "Ada Park :: Orders", side: "Jun 3", text: "please look", linkId: "l1" },
     ],
     [
       "a link without sharer or message, of an entity the map lacks",
       { _id: 7, link_entity: "widget", link_document_id: 12, link_message: "" },
       {
-        tag: "Shared Link",
-        title: " :: widget",
+        tag: "Shared Link :: widget",
         side: "",
         text: "-",
         linkId: "7",

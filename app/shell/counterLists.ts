@@ -16,10 +16,8 @@ export const COUNTER_LIST_PATHS: Record<CounterList, string> = {
 /** One row of a counter list, ready to draw. */
 export interface CounterRow {
   key: string;
-  /** The tag at the row's start. */
+  /** The tag at the row's start ("" for none). */
   tag: string;
-  /** Text after the tag on the first line ("" for none). */
-  title: string;
   /** Text on the right of the first line ("" for none). */
   side: string;
   /** The second line. */
@@ -57,8 +55,7 @@ function linkRow(row: Record<string, unknown>, names: EntityNames): CounterRow |
   if (entity === undefined || documentId === null || key === null) return null;
   return {
     key,
-    tag: nameOf(row.created_by) ?? "Shared Link",
-    title: ` :: ${entityName(names, entity)}`,
+    tag: `${nameOf(row.created_by) ?? "Shared Link"} :: ${entityName(names, entity)}`,
     side: dateText(row.created_date, monthDay),
     text: nonEmptyString(row.link_message) ?? "-",
     entity,
@@ -80,7 +77,6 @@ function reminderRow(
   return {
     key,
     tag: dateText(row.reminder_due_date, (date) => `${dayLabel(date, now)} ${clockTime(date)}`),
-    title: "",
     side: entityName(names, entity),
     text: nonEmptyString(row.reminder_details) ?? "-",
     entity,
@@ -98,7 +94,6 @@ function flagRow(row: Record<string, unknown>, names: EntityNames): CounterRow |
   return {
     key,
     tag: entityName(names, entity),
-    title: "",
     side: "",
     text: nonEmptyString(row.flag_message) ?? "",
     entity,
