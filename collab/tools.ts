@@ -2,8 +2,10 @@
 
 import { createElement } from "react";
 import { filesTool } from "./files/FilesTool.tsx";
+import { flagsTool } from "./flags/FlagsTool.tsx";
 import { GraphTool } from "./graph/GraphTool.tsx";
 import { notesTool } from "./notes/NotesTool.tsx";
+import { shareTool } from "./sharing/ShareTool.tsx";
 import { snapshotsTool } from "./snapshots/SnapshotsTool.tsx";
 import type { ToolEntry, ToolKey } from "./windows/tools.ts";
 
@@ -12,6 +14,8 @@ export const TOOLS: readonly ToolEntry[] = [
   snapshotsTool,
   filesTool,
   { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
+  shareTool,
+  flagsTool,
 ];
 
 export function toolOf(key: ToolKey): ToolEntry | undefined {

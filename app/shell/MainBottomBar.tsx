@@ -1,17 +1,18 @@
 // The operations shell's bottom bar: a restore button per minimised window on
 // the left; the shared-link, flag and reminder counters on the right, with
-// the one slot for the counter list that is open; between them the note that
+// their lists (CounterLists.tsx); between them the note that
 // live updates are off while the realtime channel is down.
 
-import { useState } from "react";
-import { useConfigSelector } from "../../records/config/ConfigProvider.tsx";
+import { useConfigSelector, useConfigStore } from "../../records/config/ConfigProvider.tsx";
 import {
   useWorkSpaceActions,
   useWorkSpaceState,
 } from "../../records/placement/WorkSpaceProvider.tsx";
 import { useRealtime } from "../../client/realtime/RealtimeProvider.tsx";
 import { useDragRegion } from "../../client/ui/useDragRegion.ts";
-import { connectionNote, counterButtons, toggleList, type CounterList } from "./bars.ts";
+import { useShellBridge } from "../../client/shell-bridge/ShellBridgeProvider.tsx";
+import { connectionNote } from "./bars.ts";
+import { CounterLists } from "./CounterLists.tsx";
 
 function MinimizedWindows() {
   const floats = useWorkSpaceState((state) => state.floats);
@@ -41,32 +42,20 @@ function Counters() {
   const linkCount = useConfigSelector((state) => state.linkCount);
   const flagCount = useConfigSelector((state) => state.flagCount);
   const reminderCount = useConfigSelector((state) => state.reminderCount);
-  const [openList, setOpenList] = useState<CounterList | null>(null);
-  const buttons = counterButtons({ linkCount, flagCount, reminderCount });
+  const entityMap = useConfigSelector((state) => state.entityMap);
+  const config = useConfigStore();
+  const bridge = useShellBridge();
   return (
-    <div className="bar__group bar__group--gap">
-      {buttons.map((button) => (
-        <button
-          key={button.list}
-          type="button"
-          className={[
-            "os-btn",
-            "os-counter",
-            `os-counter--${button.tone}`,
-            openList === button.list ? "is-open" : "",
-          ]
-            .join(" ")
-            .trim()}
-          data-testid={`counter-${button.list}`}
-          onClick={() => {
-            setOpenList((open) => toggleList(open, button.list));
-          }}
-        >
-          {button.label}
-        </button>
-      ))}
-      {/* The open list's popover (links, flags or reminders) takes its place here. */}
-    </div>
+    <CounterLists
+      counts={{ linkCount, flagCount, reminderCount }}
+      postFetch={config.postFetch}
+      entityMap={entityMap}
+      openBox={(entity, documentId, options) => {
+        // Read when chosen: window placement publishes its opener after the bar mounts.
+        bridge.openBox?.(entity, documentId, options);
+      }}
+      setLinkCount={config.setLinkCount}
+    />
   );
 }
 

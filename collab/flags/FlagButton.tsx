@@ -1,5 +1,5 @@
-// The footer's flag button of a flagged record: orange, dark while the flags
-// tool is open.
+// The footer's flag button, shown while the record is flagged: orange, dark
+// while the flags tool (FlagsTool.tsx) is open.
 
 export interface FlagButtonProps {
   active: boolean;
@@ -11,6 +11,7 @@ export function FlagButton({ active, onToggle }: FlagButtonProps) {
     <button
       type="button"
       className={`os-btn ${active ? "os-bg--dark" : "os-bg--orange"}`}
+      aria-pressed={active}
       data-tool-button="flags"
       data-win-action="true"
       onClick={onToggle}
