@@ -29,6 +29,8 @@ export interface ToolFooterProps {
   uploading: number;
   /** A record never saved has no tasks button. */
   temp: boolean;
+  /** The layout allows saving; a read-only record (an attached file) takes no tasks or lock. */
+  changeable: boolean;
   flagged: boolean;
   reminderCtx: ReminderCtx;
   /** Opening the tools menu closes the open tool. */
@@ -51,10 +53,12 @@ function PadlockIcon() {
 /** The tools menu: a button whose pop-over opens upwards; any press outside closes it. */
 function ToolsMenu({
   lock,
+  changeable,
   onOpen,
   onEntry,
 }: {
   lock: LockState;
+  changeable: boolean;
   onOpen: () => void;
   onEntry: (key: ToolMenuKey) => void;
 }) {
@@ -87,7 +91,7 @@ function ToolsMenu({
       </button>
       {open && (
         <div className="win__menu win__menu--up" role="menu" data-win-action="true">
-          {toolMenuEntries(lock).map((entry) => (
+          {toolMenuEntries(lock, changeable).map((entry) => (
             <button
               key={entry.key}
               type="button"
@@ -147,7 +151,12 @@ export function ToolFooter(props: ToolFooterProps) {
   return (
     <div className={className} data-tool-open={props.activeTool === null ? "false" : "true"}>
       <div className="tile-pane__footer-left">
-        <ToolsMenu lock={lock} onOpen={props.onMenuOpen} onEntry={props.onMenuEntry} />
+        <ToolsMenu
+          lock={lock}
+          changeable={props.changeable}
+          onOpen={props.onMenuOpen}
+          onEntry={props.onMenuEntry}
+        />
         {props.canFiles && (
           <FilesButton
             active={props.activeTool === "files"}
@@ -181,7 +190,7 @@ export function ToolFooter(props: ToolFooterProps) {
             props.onToggleTool("notes");
           }}
         />
-        {!props.temp && (
+        {!props.temp && props.changeable && (
           <TasksButton
             reminderCtx={props.reminderCtx}
             active={props.activeTool === "reminder"}

@@ -312,6 +312,7 @@ export function WindowFrame({
         canFiles={frame.box.canFiles}
         uploading={uploading}
         temp={frame.save.temp}
+        changeable={frame.box.canSave}
         flagged={frame.flagsCtx.document_flagged}
         reminderCtx={frame.reminderCtx}
         onMenuOpen={() => {

@@ -25,6 +25,14 @@ describe("a record's lock and the tools menu", () => {
     expect(toolMenuEntries(lock).map((item) => item.label)).toEqual(labels);
   });
 
+  it("offers no lock on a record that cannot be changed, but lets me release one I hold", () => {
+    expect(toolMenuEntries({ held: "none" }, false).map((item) => item.label)).toEqual(TOOLS);
+    expect(toolMenuEntries({ held: "me" }, false).map((item) => item.label)).toEqual([
+      ...TOOLS,
+      "Unlock",
+    ]);
+  });
+
   it("never takes an entry for mine before the current user is known", () => {
     expect(lockStateOf({ user_id: "u1", user_full_name: "Demo User" }, null)).toEqual({
       held: "other",

@@ -33,9 +33,15 @@ const TOOL_ENTRIES: readonly ToolMenuEntry[] = [
   { key: "links", label: "Share" },
 ];
 
-/** The tools menu: the tools, then "Lock" when nobody holds the lock, "Unlock" when I do, neither otherwise. */
-export function toolMenuEntries(lock: LockState): ToolMenuEntry[] {
-  if (lock.held === "none") return [...TOOL_ENTRIES, { key: "lock", label: "Lock" }];
+/**
+ * The tools menu: the tools, then "Lock" when nobody holds the lock and the
+ * record can be changed (a read-only record such as an attached file takes no
+ * lock), "Unlock" when I hold it, neither otherwise.
+ */
+export function toolMenuEntries(lock: LockState, changeable = true): ToolMenuEntry[] {
+  if (lock.held === "none") {
+    return changeable ? [...TOOL_ENTRIES, { key: "lock", label: "Lock" }] : [...TOOL_ENTRIES];
+  }
   if (lock.held === "me") return [...TOOL_ENTRIES, { key: "unlock", label: "Unlock" }];
   return [...TOOL_ENTRIES];
 }
