@@ -4,11 +4,13 @@ import { createElement } from "react";
 import { GraphTool } from "./graph/GraphTool.tsx";
 import { notesTool } from "./notes/NotesTool.tsx";
 import { snapshotsTool } from "./snapshots/SnapshotsTool.tsx";
+import { tasksTool } from "./tasks/TasksTool.tsx";
 import type { ToolEntry, ToolKey } from "./windows/tools.ts";
 
 export const TOOLS: readonly ToolEntry[] = [
   notesTool,
   snapshotsTool,
+  tasksTool,
   { key: "graph", side: "left", render: (context) => createElement(GraphTool, { context }) },
 ];
 
