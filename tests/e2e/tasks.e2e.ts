@@ -3,10 +3,10 @@ import { By, type WebElement } from "selenium-webdriver";
 
 import { signedInJourney } from "./harness";
 
-// The tasks of a record: a task given a due date and notes in the drawer
-// shows its countdown on the footer's tasks button once the tool closes;
-// clearing the date later keeps the task with its notes, and the button goes
-// back to "add task".
+// The tasks of a record: a task given a due date, an assignee and notes in
+// the drawer shows the assignee's code and the countdown on the footer's
+// tasks button once the tool closes; clearing the date later keeps the task
+// with its notes, and the button goes back to "add task".
 describe("tasks tool", () => {
   const journey = signedInJourney();
   const { find, waitFor } = journey;
@@ -73,6 +73,20 @@ describe("tasks tool", () => {
     expect(await all(`${PANEL} .tasks-card`)).toHaveLength(1);
     await (await find(`${PANEL} input[placeholder=Notes]`)).sendKeys(NOTES);
 
+    // The demo user takes the task: the staff search shows the full name.
+    await (await find(`${PANEL} input[placeholder=Assigned]`)).sendKeys("Demo User");
+    await waitFor("the demo user offered", async () => {
+      for (const option of await all(".ac__dropdown .ac__option")) {
+        if ((await textOf(option)).includes("Demo User")) {
+          await journey.driver.executeScript("arguments[0].click()", option);
+          return true;
+        }
+      }
+      return false;
+    });
+    await waitFor("the demo user picked", async () => (await all(".ac__dropdown")).length === 0);
+    expect(await valueOf(`${PANEL} input[placeholder=Assigned]`)).toBe("Demo User");
+
     // The 15th of next month, at the time row's starting time.
     await press(`${PANEL} .dp__trigger`);
     await find(".dp__popover .dp__day");
@@ -89,11 +103,12 @@ describe("tasks tool", () => {
     await waitFor("the picked date", async () => (await textOf(await find(`${PANEL} .dp__trigger`))) !== "Due Date");
     await closeTool();
 
-    await waitFor("the countdown on the tasks button", async () => /^\d+d$/.test((await button()).text));
+    await waitFor("the countdown on the tasks button", async () => /^DU: \d+d$/.test((await button()).text));
     expect((await button()).tone).toBe("set");
     const saved = await tasksOf(orderId);
     expect(saved).toHaveLength(1);
     expect(saved[0]?.reminder_details).toBe(NOTES);
+    expect(saved[0]?.reminder_assigned_staff).toMatchObject({ user_full_name: "Demo User" });
     expect(typeof saved[0]?.reminder_due_date).toBe("string");
   });
 
