@@ -8,6 +8,7 @@
 //   toasts (the request client's failures), shell bridge (openers, request)
 //   a reconnect of the channel ─► records, lookup and counters fetched again
 //   the signed-in user known ─► drafts kept of unsaved edits, earlier ones offered
+//   task saves ─► the request client; failed lists kept until sign-out
 //   realtime channel ◄─► presence (who else has each open record open)
 //   support session ◄─► the central support service (its own connection)
 //
@@ -35,7 +36,12 @@ import { makePostFetch, type PostFetch, type PostFetchDeps } from "../client/req
 import { createShellBridge, type ShellBridge } from "../client/shell-bridge/index.ts";
 import type { ClientStorage, DraftOwner } from "../client/storage/index.ts";
 import { createToastStore, type ToastStore } from "../client/toast/toastStore.ts";
-import { createLastNotes, type LastNotes } from "../collab/index.ts";
+import {
+  createLastNotes,
+  createTaskSaves,
+  type LastNotes,
+  type TaskSaves,
+} from "../collab/index.ts";
 import { createAdminConfig, type AdminConfig } from "../records/config/adminConfig.ts";
 import { createConfigStore, type ConfigStore } from "../records/config/configStore.ts";
 import { createPlacementStore, type PlacementStore } from "../records/placement/placementStore.ts";
@@ -103,6 +109,8 @@ export interface Session {
   readonly lastNotes: LastNotes;
   /** The support session with the central support service; null without one. */
   readonly support: SupportStore | null;
+  /** Task edits sent as their tool closes; a failed list is kept until sign-out. */
+  readonly taskSaves: TaskSaves;
   /**
    * Opens the realtime connection, registers the sign-out routine, publishes
    * the openers and the request function on the bridge and follows pointer
@@ -165,6 +173,7 @@ export function createSession(deps: SessionDeps): Session {
         machineId: () => machineIdOf(storage),
       })
     : null;
+  const taskSaves = createTaskSaves({ postFetch, showToast: toasts.show });
   const logout = makeServerLogout({ storage, surface: SURFACE, reload, ...network });
   const drafts = createDraftOffers({
     registry,
@@ -221,6 +230,7 @@ export function createSession(deps: SessionDeps): Session {
     presence,
     lastNotes,
     support,
+    taskSaves,
     start() {
       if (stops.length > 0) return;
       const { actions } = placement;

@@ -31,3 +31,5 @@ export {
 export { ZoneTree, type ZoneTreeProps } from "./zones/ZoneTree.tsx";
 export { createLastNotes, type LastNotes } from "./notes/lastNotes.ts";
 export { LastNotesProvider } from "./notes/LastNotesProvider.tsx";
+export { createTaskSaves, type TaskSaves } from "./tasks/taskSaves.ts";
+export { TaskSavesProvider } from "./tasks/TaskSavesProvider.tsx";

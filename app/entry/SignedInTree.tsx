@@ -3,7 +3,7 @@
 // first screen carries only what signing in needs.
 
 import { useCallback, useEffect, useState } from "react";
-import { LastNotesProvider } from "../../collab/index.ts";
+import { LastNotesProvider, TaskSavesProvider } from "../../collab/index.ts";
 import { useSignIn } from "../../client/auth/SignInProvider.tsx";
 import { LotDragProvider, useDropTargets } from "../../collab/drag/DragContext.tsx";
 import { createDropTargetRegistry } from "../../collab/drag/dropTargets.ts";
@@ -51,9 +51,11 @@ export function SignedInTree({ storage }: { storage: ClientStorage }) {
   return (
     <SessionProvider session={session}>
       <LastNotesProvider store={session.lastNotes}>
-        <LotDragProvider controller={lotDrag}>
-          <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
-        </LotDragProvider>
+        <TaskSavesProvider store={session.taskSaves}>
+          <LotDragProvider controller={lotDrag}>
+            <Shell appMode={appMode} setAppMode={setAppMode} storage={storage} />
+          </LotDragProvider>
+        </TaskSavesProvider>
       </LastNotesProvider>
     </SessionProvider>
   );

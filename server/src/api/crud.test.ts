@@ -250,7 +250,7 @@ describe("crudFetchId", () => {
     const fetched = (await call("api/crudFetch", { document_id: id, entity: "order" })).body;
     const saved = await call("api/crudEdit", { document: asSent(fetched) });
     expect(saved.status).toBe(200);
-    expect(saved.body.document.temp).toBeUndefined();
+    expect(saved.body.document.temp).toBe(false);
     expect(await hits()).toBe(1);
     const list = await call("api/snapshotsFetch", { document_id: id, page: 0 });
     expect(list.body.snapshot_docs).toEqual([]);

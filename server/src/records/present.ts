@@ -185,6 +185,8 @@ export function presentDocument(
   record: StoredRecord,
 ): StoredRecord {
   const out = presentRecord(records, entity, record);
+  // A window tells a never-saved record by this flag; a saved one says so outright.
+  out.temp = record.temp === true;
   for (const [name, rel] of Object.entries(SCHEMAS[entity].related ?? {})) {
     const page = records.find(rel.entity, {
       filters: [{ field: rel.field, op: "eq", value: record._id }],
