@@ -138,7 +138,7 @@ function sendError(
     return;
   }
   for (const [name, value] of Object.entries(headers)) res.setHeader(name, value);
-  if (status === 413 || bodyUnread) {
+  if (status === 413 || (bodyUnread && !req.readableEnded)) {
     // The rest of the body was never read: this connection cannot carry
     // another request.
     res.setHeader("Connection", "close");
