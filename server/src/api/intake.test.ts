@@ -444,3 +444,52 @@ describe("processing", () => {
     expect(group.loom_meta.table_count).toBeGreaterThanOrEqual(1);
   });
 });
+
+describe("a restart", () => {
+  it("keeps an open upload and its parts, and finishes processing a stored file", async () => {
+    const first = await startTestServer(undefined, true, { intakeProcessingMs: 60_000 });
+    const dir = first.dataDir;
+    let token = await first.signIn();
+    const data = Buffer.from("kept across a restart");
+    const started = (
+      await first.post(
+        "api/intakeUploadStart",
+        { filename: "kept.bin", contentType: "", size: data.length },
+        { token },
+      )
+    ).body as Started;
+    const part = (await postForm(first, "api/intakeUploadPart", partForm(started, 1, data), token))
+      .body.part;
+    const whole = await postForm(
+      first,
+      "api/intakeUpload",
+      [{ name: "file", filename: "slow.txt", data: Buffer.from("x") }],
+      token,
+    );
+    expect(whole.body.file.intake_status).toBe("Processing");
+    await first.close();
+
+    const second = await startTestServer(dir, false, { intakeProcessingMs: 30 });
+    try {
+      token = await second.signIn();
+      const done = await second.post(
+        "api/intakeUploadComplete",
+        { ...started, parts: [part] },
+        { token },
+      );
+      expect(done.status).toBe(200);
+      const files = async () =>
+        (await second.post("api/intakeFetch", {}, { token })).body.files as any[];
+      const rows = await until(files, (list) =>
+        list.every((f) => f.intake_status === "Ready" || f.intake_status === "Processing"),
+      );
+      expect(rows.find((f) => f._id === started.intake_id)?.intake_sha256).toBe(sha(data));
+      await until(
+        files,
+        (list) => list.find((f) => f._id === whole.body.file._id)?.intake_status === "Ready",
+      );
+    } finally {
+      await second.close();
+    }
+  });
+});
