@@ -6,12 +6,11 @@ import { streamForm } from "../http/form";
 import type { Answer, Route, SignedInContext, StreamContext } from "../http/routes";
 import {
   isGoodIntakeName,
-  MAX_PARTS,
-  PART_BYTES,
   presentIntakeFile,
   singleTooLargeMessage,
   type IntakeService,
 } from "../intake/service";
+import { MAX_PARTS, PART_BYTES } from "../intake/parts";
 import { ADMIN_ONLY_MESSAGE } from "./system";
 
 /** Room for the form's fields and part headers beside the file, in a declared length. */

@@ -1,5 +1,5 @@
-import { createHash, randomBytes } from "node:crypto";
-import { createReadStream, createWriteStream, mkdirSync, renameSync, statfsSync } from "node:fs";
+import { randomBytes } from "node:crypto";
+import { mkdirSync, renameSync, statfsSync } from "node:fs";
 import { rm } from "node:fs/promises";
 import path from "node:path";
 import type { Session } from "../auth/tokens";
@@ -12,6 +12,7 @@ import type { LoomStore } from "../loom/store";
 import type { Realtime } from "../realtime/realtime";
 import { newId } from "../records/save";
 import { readCsvShape } from "./csv";
+import { checkPartList, joinParts } from "./parts";
 import {
   INTAKE_SOURCE,
   type HeldPart,
@@ -23,10 +24,6 @@ import {
 const MIB = 1024 * 1024;
 /** The folder of intake files inside the data directory. */
 export const INTAKE_DIR = "intake";
-/** Every part of an upload but its last is exactly this long. */
-export const PART_BYTES = 16 * MIB;
-/** Highest part number. */
-export const MAX_PARTS = 10_000;
 /** Files of this size or more go in parts by default. */
 export const DEFAULT_MAX_SINGLE_BYTES = 64 * MIB;
 /** Largest file an upload in parts may start by default. */
@@ -390,86 +387,4 @@ function freeBytes(dir: string): number | undefined {
   } catch {
     return undefined;
   }
-}
-
-function isHash(value: unknown): value is string {
-  return typeof value === "string" && /^[0-9a-fA-F]{64}$/.test(value);
-}
-
-/**
- * Checks a part list sent to complete an upload against the parts held:
- * numbered 1 to n, each equal to its held part, every part but the last
- * exactly PART_BYTES long, adding up to the started size, no part held that
- * the list leaves out. Fails with 400 naming the first wrong part.
- */
-export function checkPartList(sent: readonly unknown[], held: readonly HeldPart[], size: number) {
-  const byNumber = new Map(held.map((part) => [part.partNumber, part]));
-  let total = 0;
-  sent.forEach((entry, index) => {
-    const expected = index + 1;
-    const part =
-      entry !== null && typeof entry === "object" ? (entry as Record<string, unknown>) : {};
-    if (part.partNumber !== expected) {
-      throw HttpError.badRequest(
-        `Part ${expected} is missing: the list must number its parts from 1 without gaps`,
-      );
-    }
-    const kept = byNumber.get(expected);
-    if (kept === undefined) {
-      throw HttpError.badRequest(`Part ${expected} was never received`);
-    }
-    if (
-      part.size !== kept.size ||
-      !isHash(part.sha256) ||
-      part.sha256.toLowerCase() !== kept.sha256
-    ) {
-      throw HttpError.badRequest(`Part ${expected} differs from the part the server holds`);
-    }
-    if (expected < sent.length && kept.size !== PART_BYTES) {
-      throw HttpError.badRequest(
-        `Part ${expected} has ${kept.size} bytes; every part but the last has ${PART_BYTES}`,
-      );
-    }
-    total += kept.size;
-  });
-  const extra = held.find((part) => part.partNumber > sent.length);
-  if (extra !== undefined) {
-    throw HttpError.badRequest(`Part ${extra.partNumber} is held but not in the list`);
-  }
-  if (total < size) {
-    throw HttpError.badRequest(
-      `Part ${sent.length + 1} is missing: the parts add up to ${total} of ${size} bytes`,
-    );
-  }
-  if (total > size) {
-    throw HttpError.badRequest(
-      `Part ${sent.length} goes past the end: the parts add up to ${total} of ${size} bytes`,
-    );
-  }
-}
-
-/** Streams the files at `sources` one after another into `target`; answers the SHA-256 of it all. */
-async function joinParts(sources: readonly string[], target: string): Promise<string> {
-  const hash = createHash("sha256");
-  const out = createWriteStream(target);
-  const failed = new Promise<never>((_, reject) => out.once("error", reject));
-  failed.catch(() => {});
-  try {
-    for (const source of sources) {
-      for await (const chunk of createReadStream(source)) {
-        hash.update(chunk as Buffer);
-        if (!out.write(chunk)) {
-          await Promise.race([
-            new Promise<void>((resolve) => out.once("drain", () => resolve())),
-            failed,
-          ]);
-        }
-      }
-    }
-    await Promise.race([new Promise<void>((resolve) => out.end(resolve)), failed]);
-  } catch (err) {
-    out.destroy();
-    throw err;
-  }
-  return hash.digest("hex");
 }
