@@ -31,6 +31,8 @@ async function main(): Promise<number> {
       signInLimit: settings.signInLimit,
       uploadLimitMb: settings.uploadLimitMb,
       processingDelayMs: settings.processingDelayMs,
+      intakeMaxSingleBytes: settings.intakeMaxSingleBytes,
+      intakeMaxBytes: settings.intakeMaxBytes,
     });
   } catch (err) {
     process.stderr.write(

@@ -6,6 +6,8 @@ import { locationRoutes } from "./api/locations";
 import { lockRoutes } from "./api/locks";
 import { lookupRoutes } from "./api/lookups";
 import { fileRoutes } from "./api/files";
+import { intakeRoutes } from "./api/intake";
+import { loomRoutes } from "./api/loom";
 import { flagRoutes } from "./api/flags";
 import { linkRoutes } from "./api/links";
 import { noteRoutes } from "./api/notes";
@@ -24,6 +26,15 @@ import { openDatabase, type Db } from "./db/database";
 import { FlagStore } from "./db/flags";
 import { DEFAULT_PROCESSING_DELAY_MS, FileService } from "./files/service";
 import { FileStore } from "./files/store";
+import {
+  DEFAULT_INTAKE_PROCESSING_MS,
+  DEFAULT_MAX_SINGLE_BYTES,
+  DEFAULT_MAX_UPLOAD_BYTES,
+  IntakeService,
+} from "./intake/service";
+import { IntakeStore } from "./intake/store";
+import { LoomStore } from "./loom/store";
+import { seedLoom } from "./seed/loom";
 import {
   checkUploadStart,
   DEFAULT_UPLOAD_LIMIT_MB,
@@ -90,6 +101,12 @@ export interface ServerOptions {
   uploadLimitMb?: number | undefined;
   /** How long each step of processing an uploaded file takes; 1500 ms by default. */
   processingDelayMs?: number | undefined;
+  /** Intake files of this many bytes or more must come in parts; 64 MiB by default. */
+  intakeMaxSingleBytes?: number | undefined;
+  /** Largest intake file sent in parts; 4 GiB by default. */
+  intakeMaxBytes?: number | undefined;
+  /** How long processing an intake file takes; about 2 s by default. */
+  intakeProcessingMs?: number | undefined;
 }
 
 /** How often expired tokens and old sign-in failures are cleared out, at most. */
@@ -164,6 +181,22 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       options.processingDelayMs ?? DEFAULT_PROCESSING_DELAY_MS,
       log,
     );
+    const loom = new LoomStore(db);
+    seedLoom(loom, (work) => db.transaction(work)());
+    const intake = new IntakeService(
+      new IntakeStore(db),
+      loom,
+      db,
+      options.dataDir,
+      {
+        maxSingleBytes: options.intakeMaxSingleBytes ?? DEFAULT_MAX_SINGLE_BYTES,
+        maxUploadBytes: options.intakeMaxBytes ?? DEFAULT_MAX_UPLOAD_BYTES,
+        processingMs: options.intakeProcessingMs ?? DEFAULT_INTAKE_PROCESSING_MS,
+      },
+      realtime,
+      clock,
+      log,
+    );
     const links = new LinkStore(db);
     const reminders = new ReminderStore(db);
     const flags = new FlagStore(db);
@@ -221,6 +254,8 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         ...locationRoutes(locationIndex),
         ...(options.testControl === true ? { [TEST_EMIT_PATH]: testEmitRoute } : {}),
         ...systemRoutes(system),
+        ...intakeRoutes(intake),
+        ...loomRoutes(loom),
         ...(options.testControl === true ? systemTestRoutes(system) : {}),
       }),
     );
@@ -254,6 +289,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
       http.emit("request", req, res);
     });
     files.resume();
+    intake.resume();
     http.on("clientError", (err, socket) => {
       // Malformed HTTP: answer 400 when the socket still can, never crash.
       if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
@@ -279,6 +315,7 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
         clearInterval(sweep);
         system.dispose();
         files.close();
+        intake.close();
         return shutdown(http, realtime.close, db);
       },
     };

@@ -21,6 +21,8 @@ describe("readSettings", () => {
         uploadLimitMb: 100,
         processingDelayMs: 1500,
         supportIceServers: [],
+        intakeMaxSingleBytes: 64 * 1024 * 1024,
+        intakeMaxBytes: 4 * 1024 ** 3,
       },
     });
     expect(path.basename(DEFAULT_DATA_DIR)).toBe(".data");
@@ -66,6 +68,8 @@ describe("readSettings", () => {
         uploadLimitMb: 100,
         processingDelayMs: 1500,
         supportIceServers: [],
+        intakeMaxSingleBytes: 64 * 1024 * 1024,
+        intakeMaxBytes: 4 * 1024 ** 3,
       },
     });
   });
@@ -99,6 +103,27 @@ describe("readSettings", () => {
   });
 
   it.each([
+    [["--intake-max-single", "1000"], {}, 1000, 4 * 1024 ** 3],
+    [["--intake-max-single=2G", "--intake-max-bytes", "10 GiB"], {}, 2 * 1024 ** 3, 10 * 1024 ** 3],
+    [
+      [],
+      { VANTLE_DEMO_INTAKE_MAX_SINGLE: "64k", VANTLE_DEMO_INTAKE_MAX_BYTES: "5MiB" },
+      65536,
+      5 * 1024 ** 2,
+    ],
+  ])("reads the intake limits from %j %j", (argv, env, single, most) => {
+    const result = readSettings(argv, env, cwd);
+    expect(result.kind === "run" && result.settings).toMatchObject({
+      intakeMaxSingleBytes: single,
+      intakeMaxBytes: most,
+    });
+  });
+
+  it.each([
+    ["--intake-max-single", "0", "intake single-upload limit"],
+    ["--intake-max-single", "1.5M", "intake single-upload limit"],
+    ["--intake-max-bytes", "4T", "intake size limit"],
+    ["--intake-max-bytes", "lots", "intake size limit"],
     ["--support-port", "x", "support port"],
     ["--support-ice-servers", "{}", "support ICE servers"],
     ["--support-ice-servers", "not json", "support ICE servers"],

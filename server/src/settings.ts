@@ -19,6 +19,20 @@ const UPLOAD_LIMIT_RULE: NumberRule = { whole: true, min: 1, max: 100_000 };
 const PROCESSING_DELAY_RULE: NumberRule = { whole: true, min: 0, max: 600_000 };
 const DEFAULT_UPLOAD_LIMIT_MB = 100;
 const DEFAULT_PROCESSING_DELAY_MS = 1500;
+const MIB = 1024 * 1024;
+const DEFAULT_INTAKE_MAX_SINGLE = 64 * MIB;
+const DEFAULT_INTAKE_MAX_BYTES = 4 * 1024 * MIB;
+/** Multipliers of the size suffixes a byte setting may carry. */
+const SIZE_UNITS: Record<string, number> = {
+  "": 1,
+  b: 1,
+  k: 1024,
+  kib: 1024,
+  m: MIB,
+  mib: MIB,
+  g: 1024 * MIB,
+  gib: 1024 * MIB,
+};
 
 /** Demo credentials printed at start; change them with the settings below. */
 export const DEFAULT_DEMO_EMAIL = "demo@vantle.test";
@@ -54,6 +68,10 @@ export interface Settings {
   supportAgentKey?: string | undefined;
   /** The ICE servers handed to a client when an agent accepts. */
   supportIceServers: unknown[];
+  /** Intake files of this many bytes or more must be sent in parts. */
+  intakeMaxSingleBytes: number;
+  /** Largest intake file sent in parts, in bytes. */
+  intakeMaxBytes: number;
 }
 
 export type SettingsResult =
@@ -86,6 +104,11 @@ Options (each also read from the environment variable shown; flags win):
   --support-ice-servers JSON
                       ICE servers for support sessions, a     VANTLE_SUPPORT_ICE_SERVERS (default [])
                       JSON list
+  --intake-max-single SIZE
+                      intake files this large or larger must  VANTLE_DEMO_INTAKE_MAX_SINGLE (default 64M)
+                      be sent in parts (bytes, or with K, M or G)
+  --intake-max-bytes SIZE
+                      largest intake file sent in parts        VANTLE_DEMO_INTAKE_MAX_BYTES (default 4G)
   --help              print this text`;
 
 /**
@@ -119,6 +142,8 @@ export function readSettings(
         "support-port": { type: "string" },
         "support-agent-key": { type: "string" },
         "support-ice-servers": { type: "string" },
+        "intake-max-single": { type: "string" },
+        "intake-max-bytes": { type: "string" },
         help: { type: "boolean" },
       },
     }));
@@ -192,6 +217,20 @@ export function readSettings(
     DEFAULT_PROCESSING_DELAY_MS,
   );
   if (typeof processingDelayMs === "string") return { kind: "error", message: processingDelayMs };
+  const intakeMaxSingleBytes = sizeSetting(
+    pick(values["intake-max-single"], "VANTLE_DEMO_INTAKE_MAX_SINGLE"),
+    "intake single-upload limit",
+    DEFAULT_INTAKE_MAX_SINGLE,
+  );
+  if (typeof intakeMaxSingleBytes === "string") {
+    return { kind: "error", message: intakeMaxSingleBytes };
+  }
+  const intakeMaxBytes = sizeSetting(
+    pick(values["intake-max-bytes"], "VANTLE_DEMO_INTAKE_MAX_BYTES"),
+    "intake size limit",
+    DEFAULT_INTAKE_MAX_BYTES,
+  );
+  if (typeof intakeMaxBytes === "string") return { kind: "error", message: intakeMaxBytes };
 
   const supportPortText = pick(values["support-port"], "VANTLE_DEMO_SUPPORT_PORT");
   let supportPort: number | undefined;
@@ -236,8 +275,26 @@ export function readSettings(
       supportPort,
       supportAgentKey,
       supportIceServers,
+      intakeMaxSingleBytes,
+      intakeMaxBytes,
     },
   };
+}
+
+/**
+ * The byte count a size setting's text gives ("1000", "64M", "4GiB"), or
+ * `fallback` when it is not set, or an error text naming the setting when it
+ * is no whole number of at least 1 byte with one of the known suffixes.
+ */
+function sizeSetting(text: string | undefined, label: string, fallback: number): number | string {
+  if (text === undefined) return fallback;
+  const match = /^(\d{1,15})\s*([a-z]*)$/i.exec(text.trim());
+  const unit = match === null ? undefined : SIZE_UNITS[match[2]!.toLowerCase()];
+  const value = match === null || unit === undefined ? Number.NaN : Number(match[1]) * unit;
+  if (!Number.isSafeInteger(value) || value < 1) {
+    return `${label} must be a whole number of bytes of at least 1, optionally with K, M or G, not "${text}"`;
+  }
+  return value;
 }
 
 /**

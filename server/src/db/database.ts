@@ -252,6 +252,56 @@ const MIGRATIONS: readonly string[] = [
   );
   CREATE INDEX files_document ON files(document_id, seq);
   `,
+  `
+  -- Data intake: files fed in by administrators, whole or in parts, and the
+  -- loom the server models from imported data. The bytes of an intake file
+  -- live in <data>/intake/<id>; a name sent by a client is never a path.
+  CREATE TABLE intake (
+    seq           INTEGER PRIMARY KEY AUTOINCREMENT,
+    id            TEXT NOT NULL UNIQUE,
+    name          TEXT NOT NULL,
+    type          TEXT NOT NULL,
+    size          INTEGER NOT NULL,
+    status        TEXT NOT NULL,
+    source        TEXT NOT NULL,
+    created_at    TEXT NOT NULL,
+    sha256        TEXT,
+    parts         INTEGER,
+    error         TEXT,
+    uploaded_by   TEXT,
+    uploaded_name TEXT
+  );
+
+  -- Uploads in parts that are still open. A row goes when its upload is
+  -- completed or aborted; its parts go with it.
+  CREATE TABLE intake_uploads (
+    upload_id  TEXT PRIMARY KEY,
+    intake_id  TEXT NOT NULL UNIQUE REFERENCES intake(id) ON DELETE CASCADE,
+    key        TEXT NOT NULL,
+    size       INTEGER NOT NULL,
+    started_at TEXT NOT NULL,
+    touched_at TEXT NOT NULL
+  );
+
+  -- The parts an open upload holds: <data>/intake/parts/<upload_id>/<number>.
+  CREATE TABLE intake_parts (
+    upload_id   TEXT NOT NULL REFERENCES intake_uploads(upload_id) ON DELETE CASCADE,
+    part_number INTEGER NOT NULL,
+    size        INTEGER NOT NULL,
+    sha256      TEXT NOT NULL,
+    PRIMARY KEY (upload_id, part_number)
+  );
+
+  -- The loom: groups and sources hold tables, tables hold fields. Each item
+  -- is its JSON body; children keep the order they were added in.
+  CREATE TABLE loom (
+    seq       INTEGER PRIMARY KEY AUTOINCREMENT,
+    id        TEXT NOT NULL UNIQUE,
+    parent_id TEXT,
+    body      TEXT NOT NULL CHECK (json_valid(body))
+  );
+  CREATE INDEX loom_parent ON loom(parent_id, seq);
+  `,
 ];
 
 /**

@@ -35,6 +35,8 @@ async function dispatch(
   req: IncomingMessage,
   res: ServerResponse,
 ): Promise<void> {
+  // A streamed body may still be arriving when a refusal is answered.
+  let bodyUnread = false;
   try {
     if (req.method === "OPTIONS") {
       answerPreflight(req, res);
@@ -62,6 +64,11 @@ async function dispatch(
     if (req.method !== "POST") {
       throw HttpError.methodNotAllowed(["POST"]);
     }
+    if (route.access === "stream") {
+      bodyUnread = true;
+      await route.handle({ req, res, session: session!, services });
+      return;
+    }
 
     const body = parseJsonObject(await readBodyText(req, bodyLimit));
     const header = req.headers["x-request-os"];
@@ -79,7 +86,7 @@ async function dispatch(
         : await route.handle({ ...ctx, session: session! });
     sendJson(res, 200, answer ?? {});
   } catch (err) {
-    sendError(services, req, res, err);
+    sendError(services, req, res, err, bodyUnread);
   }
 }
 
@@ -111,6 +118,7 @@ function sendError(
   req: IncomingMessage,
   res: ServerResponse,
   err: unknown,
+  bodyUnread = false,
 ): void {
   let status = 500;
   let message = "Internal server error";
@@ -130,7 +138,7 @@ function sendError(
     return;
   }
   for (const [name, value] of Object.entries(headers)) res.setHeader(name, value);
-  if (status === 413) {
+  if (status === 413 || (bodyUnread && !req.readableEnded)) {
     // The rest of the body was never read: this connection cannot carry
     // another request.
     res.setHeader("Connection", "close");
@@ -139,7 +147,8 @@ function sendError(
   sendJson(res, status, { ...details, error: message });
 }
 
-function sendJson(res: ServerResponse, status: number, body: unknown): void {
+/** Sends `body` as the JSON answer with `status`. */
+export function sendJson(res: ServerResponse, status: number, body: unknown): void {
   const text = JSON.stringify(body);
   res.writeHead(status, {
     "Content-Type": "application/json; charset=utf-8",

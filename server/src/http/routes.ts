@@ -1,3 +1,4 @@
+import type { IncomingMessage, ServerResponse } from "node:http";
 import type { SignInAttempts } from "../auth/attempts";
 import type { Session, TokenStore } from "../auth/tokens";
 import type { FlagStore } from "../db/flags";
@@ -64,6 +65,17 @@ export interface SignedInContext extends PublicContext {
   session: Session;
 }
 
+/**
+ * A signed-in request whose body the handler reads itself, as a stream (file
+ * uploads); it answers through `res`.
+ */
+export interface StreamContext {
+  req: IncomingMessage;
+  res: ServerResponse;
+  session: Session;
+  services: Services;
+}
+
 /** The JSON answer of a handler; `undefined` answers `{}`. */
 export type Answer = JsonObject | undefined;
 
@@ -73,7 +85,13 @@ export type Answer = JsonObject | undefined;
  */
 export type Route =
   | { access: "public"; handle: (ctx: PublicContext) => Answer | Promise<Answer> }
-  | { access: "signedIn"; handle: (ctx: SignedInContext) => Answer | Promise<Answer> };
+  | { access: "signedIn"; handle: (ctx: SignedInContext) => Answer | Promise<Answer> }
+  /**
+   * Signed-in too, but the body is not read as JSON: `handle` streams it and
+   * answers. A refusal it throws before answering is sent as JSON, and the
+   * connection closes after it because the body was left unread.
+   */
+  | { access: "stream"; handle: (ctx: StreamContext) => Promise<void> };
 
 /** Routes by path without the leading slash, e.g. `api/auth`. */
 export type RouteTable = ReadonlyMap<string, Route>;

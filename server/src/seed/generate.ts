@@ -26,7 +26,7 @@ import { addStock } from "./stock";
  */
 export const SEED_BASE_DATE = new Date(Date.UTC(2026, 10, 30, 23, 0, 0));
 /** Bump when the generator changes what it makes; stored with the seeded data. */
-export const SEED_VERSION = 8;
+export const SEED_VERSION = 9;
 const SEED = 20261130;
 /**
  * The second pass (more contacts, follow-up dates, flags) draws from a
