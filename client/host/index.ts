@@ -25,6 +25,10 @@ export interface HostConfig {
   env?: string;
   /** The access tokens the host keeps in the system's secret store. */
   accessTokens?: { environment: string; server: string; token: string }[];
+  /** The location map's style address, when set (otherwise the server's own style). */
+  mapStyle?: string;
+  /** Sent as `access_token` with requests to the map style's own host. */
+  mapToken?: string;
 }
 
 /** The object the host injects as `window.__VANTLE__`. */
