@@ -8,6 +8,10 @@
 //   settings file: the server address the sign-in screen starts with for that environment.
 //   VANTLE_INITIAL_ENV, or "environment" in the settings file: the environment a first start
 //   uses (main, demo or local) while none is stored.
+//   VANTLE_MAP_STYLE, or "mapStyle" in the settings file: the address (http or https) of the
+//   location map's style document; unset, the interface uses map/style.json of the server.
+//   VANTLE_MAP_TOKEN, or "mapToken" in the settings file: a token the interface sends as
+//   `access_token` with requests to the map style's own host.
 #pragma once
 
 #include <functional>
@@ -27,6 +31,8 @@ struct HostSettings {
   bool dev_server = false;
   std::map<std::string, std::string> client_api;  // environment name -> base address ending in '/'
   std::string initial_env;                        // empty: the interface's default (main)
+  std::string map_style;                          // empty: the server's own style
+  std::string map_token;                          // empty: none
   std::vector<std::string> warnings;              // settings that were ignored, and why
 };
 
@@ -36,6 +42,9 @@ bool is_environment_name(const std::string& name);
 // Checks an organisation server address: absolute http or https; a missing
 // trailing '/' is added.
 Result<std::string> normalize_client_api(const std::string& address);
+
+// Checks a map style address: absolute http or https with a host.
+Result<std::string> check_map_style(const std::string& address);
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
