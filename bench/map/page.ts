@@ -1,3 +1,4 @@
+/// <reference types="vite/client" />
 // The map benchmark, run inside the app's own page: 10,000 points drawn by
 // the renderer as one circle layer (the location map's dot paint), the same
 // points as DOM markers, and an empty animation-frame loop, each panned by a
