@@ -117,7 +117,9 @@ export function WorkMap({ loadRenderer = loadMaplibre, settings, timers }: WorkM
         drawn.addNavigationControl();
         drawn.onError((message) => {
           // Before "load" the style itself failed: nothing can be drawn.
+          // Later failures (a source of the base map) leave the map working.
           if (!loaded) fail(message);
+          else console.error("WorkMap renderer error:", message);
         });
         drawn.onLoad(() => {
           if (disposed) return;
