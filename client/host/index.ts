@@ -27,6 +27,10 @@ export interface HostConfig {
   accessTokens?: { environment: string; server: string; token: string }[];
   /** The support service's base address; absent: no support connection. */
   supportUrl?: string;
+  /** The location map's style address, when set (otherwise the server's own style). */
+  mapStyle?: string;
+  /** Sent as `access_token` with requests to the map style's own host. */
+  mapToken?: string;
 }
 
 /** The object the host injects as `window.__VANTLE__`. */

@@ -3,7 +3,15 @@
 // come from and go back to local storage; a drag moves them at most once
 // per display frame through a style variable, and stores them on release.
 
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
+import {
+  lazy,
+  Suspense,
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+} from "react";
 import { ZoneTree } from "../../collab/index.ts";
 import { clientStorage, type ClientStorage } from "../../client/storage/index.ts";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
@@ -11,6 +19,7 @@ import type { HitDoc } from "../config/types.ts";
 import { readCreatedId } from "../decode/record.ts";
 import type { PlacementState } from "../placement/types.ts";
 import { useWorkSpaceActions, useWorkSpaceState } from "../placement/WorkSpaceProvider.tsx";
+import { MapBoundary } from "../map/MapBoundary.tsx";
 import { DockPane } from "./DockPane.tsx";
 import { ResizeIcon } from "./icons.tsx";
 import {
@@ -28,6 +37,9 @@ import {
 } from "./layout.ts";
 import { LookupTable, ToolbarMenu } from "./LookupTable.tsx";
 import "./lookup.css";
+
+// The map and its renderer load the first time a lookup is shown as a map.
+const WorkMap = lazy(() => import("../map/WorkMap.tsx"));
 
 const selectCapacity = (state: PlacementState) => state.dockCapacity;
 const selectLeft = (state: PlacementState) => state.dockLeft;
@@ -199,7 +211,13 @@ export function LookupView({ storage = clientStorage }: { storage?: ClientStorag
   return (
     <div className={classes.join(" ")} ref={view} style={style} data-testid="lookup-view">
       <div className="tile-view__data" ref={data}>
-        {viewStyle === "tree_view" ? (
+        {viewStyle === "map_view" ? (
+          <MapBoundary>
+            <Suspense fallback={null}>
+              <WorkMap />
+            </Suspense>
+          </MapBoundary>
+        ) : viewStyle === "tree_view" ? (
           <ZoneTree
             postFetch={postFetch}
             openRecord={cascadeOpen}

@@ -28,7 +28,9 @@ bool truthy(const std::optional<std::string>& value) {
 
 }  // namespace
 
-bool is_environment_name(const std::string& name) { return is_environment(name); }
+bool is_environment_name(const std::string& name) {
+  return is_environment(name);
+}
 
 Result<std::string> normalize_client_api(const std::string& address) {
   std::string rest;
@@ -45,10 +47,69 @@ Result<std::string> normalize_client_api(const std::string& address) {
   return result;
 }
 
+Result<std::string> check_map_style(const std::string& address) {
+  std::string rest;
+  if (address.rfind("http://", 0) == 0)
+    rest = address.substr(7);
+  else if (address.rfind("https://", 0) == 0)
+    rest = address.substr(8);
+  else
+    return Error("map style address must start with http:// or https://: " + address);
+  if (rest.empty() || rest[0] == '/' || rest.find_first_of(" \t\r\n") != std::string::npos)
+    return Error("map style address has no host: " + address);
+  return address;
+}
+
+namespace {
+
+// The map token goes into a query parameter: printable text only.
+bool is_token_text(const std::string& token) {
+  for (unsigned char c : token)
+    if (c < 0x21 || c == 0x7f) return false;
+  return !token.empty();
+}
+
+void read_map_settings(HostSettings& s, const Json* file, const EnvLookup& env) {
+  auto take_style = [&s](const std::string& value, const std::string& from) {
+    auto checked = check_map_style(value);
+    if (checked.ok())
+      s.map_style = checked.value();
+    else
+      s.warnings.push_back(from + ": " + checked.error().message());
+  };
+  auto take_token = [&s](const std::string& value, const std::string& from) {
+    if (is_token_text(value))
+      s.map_token = value;
+    else
+      s.warnings.push_back(from + ": the map token must be printable text without spaces");
+  };
+  if (file != nullptr && file->is_object()) {
+    if (file->contains("mapStyle")) {
+      const auto& v = (*file)["mapStyle"];
+      if (v.is_string())
+        take_style(v.get<std::string>(), "settings file");
+      else
+        s.warnings.push_back("settings file: mapStyle is not a text");
+    }
+    if (file->contains("mapToken")) {
+      const auto& v = (*file)["mapToken"];
+      if (v.is_string())
+        take_token(v.get<std::string>(), "settings file");
+      else
+        s.warnings.push_back("settings file: mapToken is not a text");
+    }
+  }
+  if (auto v = env("VANTLE_MAP_STYLE"); v && !v->empty()) take_style(*v, "VANTLE_MAP_STYLE");
+  if (auto v = env("VANTLE_MAP_TOKEN"); v && !v->empty()) take_token(*v, "VANTLE_MAP_TOKEN");
+}
+
+}  // namespace
+
 Result<HostSettings> load_settings(const std::vector<std::string>& args, const EnvLookup& env,
                                    const std::optional<std::string>& settings_file,
                                    const std::string& default_data_dir) {
   HostSettings s;
+  Json settings_file_json;
   s.data_dir = env("VANTLE_DATA_DIR").value_or(default_data_dir);
   s.automation = truthy(env("VANTLE_AUTOMATION"));
   s.dev_server = truthy(env("VANTLE_DEV"));
@@ -57,6 +118,7 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
     auto read = parse_json(*settings_file);
     // Kept only when parsed under the nesting limit (json_parse.h).
     Json parsed = read.ok() ? std::move(read).value() : Json();
+    if (parsed.is_object()) settings_file_json = parsed;
     if (!read.ok() && read.error().message() == kJsonTooDeep) {
       s.warnings.push_back("the settings file is ignored: " + std::string(kJsonTooDeep));
     } else if (!parsed.is_object()) {
@@ -113,6 +175,7 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
     }
   }
   if (auto value = env("VANTLE_SUPPORT_URL"); value && !value->empty()) support_url(*value, "VANTLE_SUPPORT_URL");
+  read_map_settings(s, settings_file_json.is_object() ? &settings_file_json : nullptr, env);
 
   if (auto env_name = env("VANTLE_INITIAL_ENV"); env_name && !env_name->empty()) {
     if (is_environment(*env_name))
@@ -172,6 +235,8 @@ std::string page_config_json(const HostSettings& settings, const std::vector<Sto
   nlohmann::json config{{"clientApi", client_api}, {"accessTokens", access_tokens}};
   if (!settings.initial_env.empty()) config["env"] = settings.initial_env;
   if (!settings.support_url.empty()) config["supportUrl"] = settings.support_url;
+  if (!settings.map_style.empty()) config["mapStyle"] = settings.map_style;
+  if (!settings.map_token.empty()) config["mapToken"] = settings.map_token;
   return config.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 

@@ -10,6 +10,10 @@
 //   uses (main, demo or local) while none is stored.
 //   VANTLE_SUPPORT_URL, or "supportUrl" in the settings file: the support service's address
 //   (over the build's default), the same for every environment.
+//   VANTLE_MAP_STYLE, or "mapStyle" in the settings file: the address (http or https) of the
+//   location map's style document; unset, the interface uses map/style.json of the server.
+//   VANTLE_MAP_TOKEN, or "mapToken" in the settings file: a token the interface sends as
+//   `access_token` with requests to the map style's own host.
 #pragma once
 
 #include <functional>
@@ -30,6 +34,8 @@ struct HostSettings {
   std::map<std::string, std::string> client_api;  // environment name -> base address ending in '/'
   std::string initial_env;                        // empty: the interface's default (main)
   std::string support_url;                        // empty: the build's default
+  std::string map_style;                          // empty: the server's own style
+  std::string map_token;                          // empty: none
   std::vector<std::string> warnings;              // settings that were ignored, and why
 };
 
@@ -39,6 +45,9 @@ bool is_environment_name(const std::string& name);
 // Checks an organisation server address: absolute http or https; a missing
 // trailing '/' is added.
 Result<std::string> normalize_client_api(const std::string& address);
+
+// Checks a map style address: absolute http or https with a host.
+Result<std::string> check_map_style(const std::string& address);
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 

@@ -56,6 +56,43 @@ TEST(Settings, the_support_address_comes_from_the_environment_over_the_file_and_
   EXPECT_EQ(page_config_json(bad.value()).find("supportUrl"), std::string::npos);
 }
 
+TEST(Settings, map_style_and_token_come_from_the_file_or_the_environment_and_are_published) {
+  auto from_file =
+      load_settings({}, env_of({}), R"({"mapStyle": "https://tiles.test/style.json", "mapToken": "pk.a-b"})", "/d");
+  ASSERT_TRUE(from_file.ok());
+  EXPECT_EQ(page_config_json(from_file.value()),
+            R"({"accessTokens":[],"clientApi":{},"mapStyle":"https://tiles.test/style.json","mapToken":"pk.a-b"})");
+
+  auto from_env =
+      load_settings({}, env_of({{"VANTLE_MAP_STYLE", "http://127.0.0.1:9/map/style.json"}, {"VANTLE_MAP_TOKEN", "t2"}}),
+                    R"({"mapStyle": "https://tiles.test/style.json", "mapToken": "pk"})", "/d");
+  ASSERT_TRUE(from_env.ok());
+  EXPECT_EQ(from_env->map_style, "http://127.0.0.1:9/map/style.json");
+  EXPECT_EQ(from_env->map_token, "t2");
+
+  // Unset, nothing is published and the interface takes the server's own style.
+  auto unset = load_settings({}, env_of({}), std::nullopt, "/d");
+  ASSERT_TRUE(unset.ok());
+  EXPECT_EQ(page_config_json(unset.value()), R"({"accessTokens":[],"clientApi":{}})");
+}
+
+TEST(Settings, a_bad_map_setting_is_skipped_with_a_warning) {
+  for (const char* file : {R"({"mapStyle": "mapbox://styles/a/b"})", R"({"mapStyle": 5})", R"({"mapToken": "a b"})",
+                           R"({"mapToken": ["x"]})", R"({"mapStyle": "https:///style.json"})"}) {
+    auto s = load_settings({}, env_of({}), file, "/d");
+    ASSERT_TRUE(s.ok()) << file;
+    EXPECT_EQ(s->map_style, "") << file;
+    EXPECT_EQ(s->map_token, "") << file;
+    EXPECT_EQ(s->warnings.size(), 1u) << file;
+  }
+  auto s =
+      load_settings({}, env_of({{"VANTLE_MAP_STYLE", "style.json"}, {"VANTLE_MAP_TOKEN", "a\nb"}}), std::nullopt, "/d");
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s->map_style, "");
+  EXPECT_EQ(s->map_token, "");
+  EXPECT_EQ(s->warnings.size(), 2u);
+}
+
 TEST(Settings, a_settings_file_nested_too_deeply_is_ignored_with_a_warning) {
   const std::string file = R"({"environment": "demo", "extra": )" + testing::nested_arrays(100000) + "}";
   auto s = load_settings({}, env_of({}), file, "/data");
