@@ -6,6 +6,7 @@
 
 import type { SortableColumn } from "../../client/ui/table/SortableTable.tsx";
 import type { SortState } from "../../client/ui/table/sorting.ts";
+import type { LayoutBlock } from "./paginate.ts";
 
 type Raw = Readonly<Record<string, unknown>>;
 export type Row = Readonly<Record<string, unknown>>;
@@ -325,4 +326,20 @@ export function shopBreaks(rows: readonly (readonly ShopCell[])[]): boolean[] {
     for (const cell of cells) coveredUntil = Math.max(coveredUntil, index + cell.rowspan);
     return open;
   });
+}
+
+/** What pagination needs of a block: its flags, and where it may split when taller than a page. */
+export function layoutOf(block: Block): LayoutBlock {
+  return {
+    id: block.id,
+    pageBreak: block.kind === "break",
+    keepWithNext: block.keepWithNext,
+    noGap: block.noGap,
+    splittable:
+      block.kind === "table" ||
+      block.kind === "shop" ||
+      block.kind === "paragraphs" ||
+      block.kind === "bullets",
+    breakBefore: block.kind === "shop" ? shopBreaks(block.shop.rows) : undefined,
+  };
 }

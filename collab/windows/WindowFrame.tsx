@@ -28,6 +28,7 @@ import {
 } from "../../records/index.ts";
 import { useDropTargets } from "../drag/DragContext.tsx";
 import { usePresence } from "../presence/Presence.tsx";
+import { ReportBody } from "../reports/ReportWindow.tsx";
 import { SnapshotBody } from "../snapshots/SnapshotWindow.tsx";
 import { FrameHeader } from "./FrameHeader.tsx";
 import { dockCompaction, type Rect } from "./geometry.ts";
@@ -343,8 +344,7 @@ function FrameBody({
     );
   }
   if ("snapshot" in content) return <SnapshotBody win={content.snapshot} />;
-  // The report view comes with the reports.
-  if ("report" in content) return "The report view comes here.";
+  if ("report" in content) return <ReportBody win={content.report} controller={frame.controller} />;
   return content.placeholder;
 }
 
