@@ -8,6 +8,8 @@
 import type { CommandArgs } from "../../client/host/index.ts";
 import { PAGE_HEIGHT, PAGE_WIDTH } from "./paginate.ts";
 import { frames } from "./measure.ts";
+import { pageFontCss } from "./pageFonts.ts";
+import { PAGE_STYLE_PROPERTIES } from "./pageStyles.ts";
 
 export const NO_PAGES = "No .report-page elements found.";
 export const PIXEL_RATIO = 2;
@@ -23,8 +25,8 @@ export async function loadPageRenderer(): Promise<PageRenderer> {
   const library = await import("html-to-image");
   let fontEmbedCSS: string | undefined;
   return {
-    async prepare(page) {
-      fontEmbedCSS = await library.getFontEmbedCSS(page);
+    async prepare() {
+      fontEmbedCSS = await pageFontCss();
     },
     render: (page) =>
       library.toBlob(page, {
@@ -33,6 +35,7 @@ export async function loadPageRenderer(): Promise<PageRenderer> {
         pixelRatio: PIXEL_RATIO,
         backgroundColor: "#ffffff",
         cacheBust: true,
+        includeStyleProperties: [...PAGE_STYLE_PROPERTIES],
         ...(fontEmbedCSS === undefined ? {} : { fontEmbedCSS }),
       }),
   };
