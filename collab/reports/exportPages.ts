@@ -50,8 +50,9 @@ export interface ExportDeps {
   exportName: string;
   renderer: PageRenderer;
   send: (args: CommandArgs<"export_report_pdf">) => Promise<string | null>;
-  /** Waits for display frames and fonts; tests pass one that returns at once. */
+  /** Waits for display frames; tests pass one that returns at once. */
   settle?: (frameCount: number) => Promise<void>;
+  fontsReady?: () => Promise<unknown>;
 }
 
 async function browserSettle(frameCount: number): Promise<void> {
@@ -82,13 +83,16 @@ export async function exportPages({
   renderer,
   send,
   settle = browserSettle,
+  fontsReady = () => document.fonts.ready,
 }: ExportDeps): Promise<string | null> {
   await settle(2);
-  await document.fonts.ready;
+  await fontsReady();
   await settle(2);
   const pages = [...root.querySelectorAll<HTMLElement>(".report-page")];
   if (pages.length === 0) throw new Error(NO_PAGES);
   const blobs: Blob[] = [];
+  // Marks for the export benchmark: rendering, then handing over and writing.
+  performance.mark("report-export:start");
   try {
     for (const [index, page] of pages.entries()) {
       // Let input and painting in between pages.
@@ -109,13 +113,16 @@ export async function exportPages({
     blobs.map(async (blob) => Array.from(new Uint8Array(await blob.arrayBuffer()))),
   );
   blobs.length = 0;
+  performance.mark("report-export:rendered");
   // The lists (several times the images' size) are held by this call only and go with it.
-  return await send({
+  const answer = await send({
     title: `${exportName}.pdf`,
     pageWidthPx: PAGE_WIDTH,
     pageHeightPx: PAGE_HEIGHT,
     images,
   });
+  performance.mark("report-export:written");
+  return answer;
 }
 
 /** The window's export area: one per window, made on first use, kept off screen. */
