@@ -30,6 +30,7 @@ import {
 import { useDropTargets } from "../drag/DragContext.tsx";
 import { usePaneFiles } from "../files/usePaneFiles.ts";
 import { usePresence } from "../presence/Presence.tsx";
+import { ReportBody } from "../reports/ReportWindow.tsx";
 import { SnapshotBody } from "../snapshots/SnapshotWindow.tsx";
 import { FrameHeader } from "./FrameHeader.tsx";
 import { dockCompaction, type Rect } from "./geometry.ts";
@@ -361,8 +362,7 @@ function FrameBody({
     );
   }
   if ("snapshot" in content) return <SnapshotBody win={content.snapshot} />;
-  // The report view comes with the reports.
-  if ("report" in content) return "The report view comes here.";
+  if ("report" in content) return <ReportBody win={content.report} controller={frame.controller} />;
   return content.placeholder;
 }
 

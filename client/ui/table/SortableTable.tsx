@@ -30,6 +30,9 @@ export interface SortableTableProps<Row> {
   rowKey?: string;
   onRowClick?: (row: Row) => void;
   initialSort?: SortState | null;
+  /** With `onSortChange`, the sort is the caller's (a table drawn in slices sorts as one). */
+  sort?: SortState | null;
+  onSortChange?: (sort: SortState | null) => void;
   hideHeader?: boolean;
   lockedDocs?: LockedIds;
 }
@@ -65,10 +68,13 @@ export function SortableTable<Row>({
   rowKey = "id",
   onRowClick,
   initialSort = null,
+  sort: givenSort = null,
+  onSortChange,
   hideHeader = false,
   lockedDocs = {},
 }: SortableTableProps<Row>) {
-  const [sort, setSort] = useState<SortState | null>(initialSort);
+  const [ownSort, setOwnSort] = useState<SortState | null>(initialSort);
+  const sort = onSortChange ? givenSort : ownSort;
   const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
   const cellColumns = columns.filter((column) => !column.fullSpan);
   const spanColumns = columns.filter((column) => column.fullSpan);
@@ -92,7 +98,8 @@ export function SortableTable<Row>({
                   onClick={
                     column.sortable
                       ? () => {
-                          setSort((current) => nextSort(current, column.key));
+                          if (onSortChange) onSortChange(nextSort(sort, column.key));
+                          else setOwnSort((current) => nextSort(current, column.key));
                         }
                       : undefined
                   }

@@ -4,6 +4,8 @@
 //   --data-dir DIR       VANTLE_DATA_DIR       web view storage (default: the user's data dir + /vantle)
 //   --automation         VANTLE_AUTOMATION=1   allow a WebDriver session to drive the window
 //   --dev                VANTLE_DEV=1          load the interface from the dev server on port 1422
+//   VANTLE_TEST_SAVE_DIR, with automation only: the save panel is not shown and answers
+//   that folder plus the suggested file name (benchmarks drive exports unattended).
 //   VANTLE_<ENV>_CLIENT_API (ENV = MAIN, DEMO, LOCAL), or "clientApi": {"<env>": "..."} in the
 //   settings file: the server address the sign-in screen starts with for that environment.
 //   VANTLE_INITIAL_ENV, or "environment" in the settings file: the environment a first start
@@ -31,6 +33,7 @@ struct HostSettings {
   std::string data_dir;
   bool automation = false;
   bool dev_server = false;
+  std::string test_save_dir;  // empty unless automation is on and VANTLE_TEST_SAVE_DIR names a folder
   std::map<std::string, std::string> client_api;  // environment name -> base address ending in '/'
   std::string initial_env;                        // empty: the interface's default (main)
   std::string support_url;                        // empty: the build's default

@@ -140,5 +140,24 @@ TEST(Settings, the_help_names_every_option_the_program_takes) {
   EXPECT_TRUE(load_settings({"--data-dir", "/d", "--automation", "--dev"}, env_of({}), std::nullopt, "/data").ok());
 }
 
+TEST(Settings, the_test_save_folder_is_kept_with_automation_only) {
+  const auto dir = env_of({{"VANTLE_TEST_SAVE_DIR", "/tmp/out"}});
+  struct Case {
+    std::vector<std::string> args;
+    EnvLookup env;
+    std::string expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"--automation"}, dir, "/tmp/out"},
+           {{}, dir, ""},
+           {{}, env_of({{"VANTLE_TEST_SAVE_DIR", "/tmp/out"}, {"VANTLE_AUTOMATION", "1"}}), "/tmp/out"},
+           {{"--automation"}, env_of({{"VANTLE_TEST_SAVE_DIR", ""}}), ""},
+       }) {
+    auto s = load_settings(c.args, c.env, std::nullopt, "/data");
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s->test_save_dir, c.expected) << c.args.size();
+  }
+}
+
 }  // namespace
 }  // namespace vantle

@@ -15,6 +15,7 @@
 #include "core/drafts/draft_folder.h"
 #include "core/native_support/native_support_state.h"
 #include "core/pdf/export_file.h"
+#include "core/services/test_save_folder.h"
 #include "core/settings/identity.h"
 #include "core/settings/settings.h"
 #include "core/update/install_layout.h"
@@ -73,6 +74,7 @@ struct Host {
   GtkWindow* window = nullptr;
   std::unique_ptr<GtkWindowControl> window_control;
   std::unique_ptr<GtkFileDialog> dialog;
+  std::unique_ptr<TestSaveFolderDialog> test_save_folder;  // under automation with VANTLE_TEST_SAVE_DIR
   std::unique_ptr<Bridge> bridge;
   std::unique_ptr<WebView> web_view;
   // Last, so they are destroyed first: commands still running (an update's
@@ -203,7 +205,9 @@ void create_main_window(GtkApplication* app, Host* host) {
                    host);
   Services services;
   services.window = host->window_control.get();
-  services.dialog = host->dialog.get();
+  if (!host->settings.test_save_dir.empty())
+    host->test_save_folder = std::make_unique<TestSaveFolderDialog>(*host->dialog, host->settings.test_save_dir);
+  services.dialog = host->test_save_folder ? static_cast<FileDialog*>(host->test_save_folder.get()) : host->dialog.get();
   services.opener = &host->opener;
   services.process = host->process.get();
   services.events = host->events.get();
@@ -329,6 +333,7 @@ int run_host() {
   if (status == 0) status = host->process->exit_code();
   host->events->attach(nullptr);
   host->web_view.reset();
+  host->test_save_folder.reset();  // holds the dialog below
   host->dialog.reset();            // answers open dialogs so no worker waits
   host->update_service->cancel();  // a download in progress stops rather than outlive the window
   host->uploads.stop_all();        // and so do uploads

@@ -1,0 +1,140 @@
+// Exporting a report window's pages as a PDF: each page of this window only
+// (never another window's) is copied alone into the window's own export
+// area, rendered to a PNG at pixel ratio 2 on white, and the images go to
+// the host's `export_report_pdf`, which asks where to save and writes the
+// file. The page-image library loads on the first export; the packaged fonts
+// are embedded once per export, not once per page.
+
+import type { CommandArgs } from "../../client/host/index.ts";
+import { PAGE_HEIGHT, PAGE_WIDTH } from "./paginate.ts";
+import { frames } from "./measure.ts";
+import { pageFontCss } from "./pageFonts.ts";
+import { PAGE_STYLE_PROPERTIES } from "./pageStyles.ts";
+
+export const NO_PAGES = "No .report-page elements found.";
+export const PIXEL_RATIO = 2;
+
+export interface PageRenderer {
+  /** Called once per export with the first page in place, before any page renders. */
+  prepare: (page: HTMLElement) => Promise<void>;
+  render: (page: HTMLElement) => Promise<Blob | null>;
+}
+
+/** The page-image library, loaded on first use. */
+export async function loadPageRenderer(): Promise<PageRenderer> {
+  const library = await import("html-to-image");
+  let fontEmbedCSS: string | undefined;
+  return {
+    async prepare() {
+      fontEmbedCSS = await pageFontCss();
+    },
+    render: (page) =>
+      library.toBlob(page, {
+        width: PAGE_WIDTH,
+        height: PAGE_HEIGHT,
+        pixelRatio: PIXEL_RATIO,
+        backgroundColor: "#ffffff",
+        cacheBust: true,
+        includeStyleProperties: [...PAGE_STYLE_PROPERTIES],
+        ...(fontEmbedCSS === undefined ? {} : { fontEmbedCSS }),
+      }),
+  };
+}
+
+export interface ExportDeps {
+  /** The window's own view: its pages are the ones exported. */
+  root: HTMLElement;
+  /** The window's own export area. */
+  sandbox: HTMLElement;
+  /** The export's name; ".pdf" is added. */
+  exportName: string;
+  renderer: PageRenderer;
+  send: (args: CommandArgs<"export_report_pdf">) => Promise<string | null>;
+  /** Waits for display frames; tests pass one that returns at once. */
+  settle?: (frameCount: number) => Promise<void>;
+  fontsReady?: () => Promise<unknown>;
+}
+
+async function browserSettle(frameCount: number): Promise<void> {
+  await frames(frameCount);
+}
+
+/** Shrinks a too-tall page's content to fit its page, so the image holds all of it. */
+function fitTooTall(copy: HTMLElement): void {
+  if (!copy.classList.contains("report-page--too-tall")) return;
+  const content = copy.querySelector<HTMLElement>(".report-page__content");
+  if (!content || content.scrollHeight <= content.clientHeight || content.clientHeight === 0)
+    return;
+  const scale = content.clientHeight / content.scrollHeight;
+  const inner = document.createElement("div");
+  inner.style.transformOrigin = "top left";
+  inner.style.transform = `scale(${scale})`;
+  inner.style.width = `${100 / scale}%`;
+  inner.append(...content.childNodes);
+  content.style.overflow = "hidden";
+  content.append(inner);
+}
+
+/** Renders this window's pages and hands them to the host; the saved path, or null when cancelled. */
+export async function exportPages({
+  root,
+  sandbox,
+  exportName,
+  renderer,
+  send,
+  settle = browserSettle,
+  fontsReady = () => document.fonts.ready,
+}: ExportDeps): Promise<string | null> {
+  await settle(2);
+  await fontsReady();
+  await settle(2);
+  const pages = [...root.querySelectorAll<HTMLElement>(".report-page")];
+  if (pages.length === 0) throw new Error(NO_PAGES);
+  const blobs: Blob[] = [];
+  // Marks for the export benchmark: rendering, then handing over and writing.
+  performance.mark("report-export:start");
+  try {
+    for (const [index, page] of pages.entries()) {
+      // Let input and painting in between pages.
+      await new Promise((done) => setTimeout(done, 0));
+      const copy = page.cloneNode(true) as HTMLElement;
+      sandbox.replaceChildren(copy);
+      fitTooTall(copy);
+      await settle(2);
+      if (index === 0) await renderer.prepare(copy);
+      const blob = await renderer.render(copy);
+      if (blob === null) throw new Error(`toBlob returned null for page ${index + 1}`);
+      blobs.push(blob);
+    }
+  } finally {
+    sandbox.replaceChildren();
+  }
+  const images = await Promise.all(
+    blobs.map(async (blob) => Array.from(new Uint8Array(await blob.arrayBuffer()))),
+  );
+  blobs.length = 0;
+  performance.mark("report-export:rendered");
+  // The lists (several times the images' size) are held by this call only and go with it.
+  const answer = await send({
+    title: `${exportName}.pdf`,
+    pageWidthPx: PAGE_WIDTH,
+    pageHeightPx: PAGE_HEIGHT,
+    images,
+  });
+  performance.mark("report-export:written");
+  return answer;
+}
+
+/** The window's export area: one per window, made on first use, kept off screen. */
+export function exportArea(owner: string): HTMLElement {
+  const existing = document.querySelector<HTMLElement>(
+    `.report-export-sandbox[data-owner="${CSS.escape(owner)}"]`,
+  );
+  if (existing) return existing;
+  const area = document.createElement("div");
+  area.className = "report-export-sandbox";
+  area.dataset.owner = owner;
+  area.setAttribute("aria-hidden", "true");
+  document.body.append(area);
+  return area;
+}
