@@ -153,6 +153,8 @@ export const DEMO_USER = { email: "demo@vantle.test", password: "vantle-demo" } 
 
 export interface DemoServer {
   url: string;
+  // The support service's address, when the server was started with one.
+  supportUrl?: string;
   // A JSON POST to `path` (such as "api/getLookup"), as another client of the server sends it.
   post(path: string, body: unknown, token?: string): Promise<Record<string, unknown>>;
   // An access token of the demo user, for requests beside the app's own.
@@ -164,24 +166,31 @@ export interface DemoServer {
 // unless one is given; `args` adds server options (such as --updates DIR).
 // With `dataDir` it uses that folder and leaves it when closed, so a server
 // started again on the same port and folder is a restart of the same server.
+// With `supportAgentKey` it also runs the support service on a free port,
+// agents signing in with that key.
 export async function startDemoServer(
-  options: { port?: number; args?: string[]; dataDir?: string } = {},
+  options: { port?: number; args?: string[]; dataDir?: string; supportAgentKey?: string } = {},
 ): Promise<DemoServer> {
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), "vantle-demo-"));
   const port = String(options.port ?? 0);
+  const withSupport = options.supportAgentKey !== undefined;
   // One process (no npm or tsx wrapper in between), so stopping the child stops the server.
   const serverArgs = ["--import", "tsx", "src/main.ts", "--port", port, "--data", dataDir, ...(options.args ?? [])];
+  if (withSupport) serverArgs.push("--support-port", "0");
   const child = spawn(process.execPath, serverArgs, {
     cwd: join(repoRoot, "server"),
+    env: withSupport ? { ...process.env, VANTLE_SUPPORT_AGENT_KEY: options.supportAgentKey } : process.env,
     stdio: ["ignore", "pipe", "pipe"],
   });
   let out = "";
+  let supportUrl: string | undefined;
   const url = await new Promise<string>((done, fail) => {
     const timer = setTimeout(() => fail(new Error(`the demo server did not start:\n${out}`)), 60000);
     const read = (chunk: Buffer) => {
       out += chunk.toString();
       const found = /vantle demo server listening on (http:\/\/\S+)/.exec(out);
-      if (found) {
+      supportUrl = /vantle support service listening on (http:\/\/\S+)/.exec(out)?.[1];
+      if (found && (!withSupport || supportUrl !== undefined)) {
         clearTimeout(timer);
         done(found[1]);
       }
@@ -200,6 +209,7 @@ export async function startDemoServer(
   };
   return {
     url,
+    ...(supportUrl === undefined ? {} : { supportUrl }),
     post,
     async signIn() {
       const answer = await post("api/auth", DEMO_USER);
@@ -432,13 +442,18 @@ export interface Stack {
   close(): Promise<void>;
 }
 
-export async function startStack(options: { windowManager?: boolean } = {}): Promise<Stack> {
-  const [display, server] = await Promise.all([startDisplay(options), startDemoServer()]);
+export async function startStack(
+  options: { windowManager?: boolean; supportAgentKey?: string } = {},
+): Promise<Stack> {
+  const server = startDemoServer(
+    options.supportAgentKey === undefined ? {} : { supportAgentKey: options.supportAgentKey },
+  );
+  const [display, started] = await Promise.all([startDisplay(options), server]);
   return {
     display,
-    server,
+    server: started,
     async close() {
-      await server.close();
+      await started.close();
       await display.close();
     },
   };
@@ -451,6 +466,8 @@ export async function startStack(options: { windowManager?: boolean } = {}): Pro
 export interface LocalLaunchOptions {
   dataDir?: string;
   env?: Record<string, string>;
+  // Another executable than the build's (see LaunchOptions).
+  binary?: string;
 }
 
 export function launchLocalApp(stack: Stack, options: LocalLaunchOptions = {}): Promise<App> {
@@ -458,6 +475,7 @@ export function launchLocalApp(stack: Stack, options: LocalLaunchOptions = {}): 
     display: stack.display,
     env: { ...options.env, VANTLE_LOCAL_CLIENT_API: stack.server.url, VANTLE_INITIAL_ENV: "local" },
     ...(options.dataDir === undefined ? {} : { dataDir: options.dataDir }),
+    ...(options.binary === undefined ? {} : { binary: options.binary }),
   });
 }
 

@@ -16,20 +16,27 @@ Bridge::Bridge(Services services, MainThread& main, WorkerPool& workers, WorkerP
 
 Bridge::Envelope Bridge::envelope(Result<Answer> answer) {
   if (!answer.ok()) return {answer.error(), std::nullopt};
-  if (answer->file) {
+  std::function<void()> after = std::move(answer->after);
+  Envelope wrapped = encode(std::move(answer).value());
+  wrapped.after = std::move(after);
+  return wrapped;
+}
+
+Bridge::Envelope Bridge::encode(Answer answer) {
+  if (answer.file) {
     ByteChannel* channel = channel_.load();
     // Only a regular file can be read again from its start by the page's side.
-    if (channel && answer->file->regular && channel->ready()) {
+    if (channel && answer.file->regular && channel->ready()) {
       const std::uint64_t id = next_file_id_.fetch_add(1);
-      return {Json{{"bytesId", id}}.dump(), std::make_pair(id, std::move(answer->file->fd))};
+      return {Json{{"bytesId", id}}.dump(), std::make_pair(id, std::move(answer.file->fd))};
     }
-    auto bytes = read_to_end(answer->file->fd.get());
+    auto bytes = read_to_end(answer.file->fd.get());
     if (!bytes.ok()) return {bytes.error(), std::nullopt};
-    answer->bytes = std::move(bytes).value();
+    answer.bytes = std::move(bytes).value();
   }
-  if (answer->bytes) return {Json{{"bytes", bytes_.park(std::move(*answer->bytes))}}.dump(), std::nullopt};
+  if (answer.bytes) return {Json{{"bytes", bytes_.park(std::move(*answer.bytes))}}.dump(), std::nullopt};
   // Replace rather than throw on invalid UTF-8 (file names are not always valid).
-  return {Json{{"value", std::move(answer->value)}}.dump(-1, ' ', false, Json::error_handler_t::replace), std::nullopt};
+  return {Json{{"value", std::move(answer.value)}}.dump(-1, ' ', false, Json::error_handler_t::replace), std::nullopt};
 }
 
 Bridge::Envelope Bridge::run(const Command& command, const Json& args) {
@@ -49,6 +56,7 @@ void Bridge::finish(Envelope envelope, const Reply& reply) {
     if (channel) channel->send(envelope.file->first, std::move(envelope.file->second));
   }
   reply(std::move(envelope.text));
+  if (envelope.after) envelope.after();
 }
 
 void Bridge::call(const std::string& request, Reply reply) {

@@ -55,10 +55,12 @@ class Bridge {
   struct Envelope {
     Result<std::string> text;
     std::optional<std::pair<std::uint64_t, UniqueFd>> file;
+    std::function<void()> after = nullptr;  // Answer::after
   };
   // Runs the command and wraps its answer; any thread.
   Envelope run(const Command& command, const Json& args);
   Envelope envelope(Result<Answer> answer);
+  Envelope encode(Answer answer);
   // Main thread.
   void finish(Envelope envelope, const Reply& reply);
 

@@ -30,6 +30,7 @@ class DraftFolder;
 class EventHub;
 class ExportJournal;
 class NativeSupportState;
+class StreamingEngine;
 class TokenVault;
 class Updater;
 class Uploads;
@@ -43,6 +44,8 @@ struct Services {
   EventHub* events = nullptr;
   ChosenFiles* chosen = nullptr;
   NativeSupportState* native_support = nullptr;
+  // None: the native-support commands answer as a host that cannot stream.
+  StreamingEngine* streaming = nullptr;
   Updater* updater = nullptr;
   TokenVault* tokens = nullptr;
   ExportJournal* exports = nullptr;
@@ -64,9 +67,12 @@ struct Answer {
   Json value;
   std::optional<std::vector<std::uint8_t>> bytes;
   std::optional<OpenedFile> file;
-  static Answer of(Json value) { return {std::move(value), std::nullopt, std::nullopt}; }
-  static Answer of_bytes(std::vector<std::uint8_t> bytes) { return {nullptr, std::move(bytes), std::nullopt}; }
-  static Answer of_file(OpenedFile file) { return {nullptr, std::nullopt, std::move(file)}; }
+  // Runs on the main thread right after the answer has been handed to the
+  // page, so what it emits reaches the page after the answer. May be empty.
+  std::function<void()> after = nullptr;
+  static Answer of(Json value) { return {std::move(value), std::nullopt, std::nullopt, nullptr}; }
+  static Answer of_bytes(std::vector<std::uint8_t> bytes) { return {nullptr, std::move(bytes), std::nullopt, nullptr}; }
+  static Answer of_file(OpenedFile file) { return {nullptr, std::nullopt, std::move(file), nullptr}; }
 };
 
 // kTransfer: a network transfer that may last minutes, on workers of its own

@@ -100,33 +100,4 @@ void emit_failed(EventHub& events, const std::optional<std::string>& session_id,
             status_payload(session_id, stage, "failed", message, detail, likely_cause_for_stage(stage), now_ms()));
 }
 
-bool native_support_available() {
-  return false;
-}
-
-Result<Unit> native_support_create_offer(const NativeSessionConfig& config, NativeSupportState& state,
-                                         EventHub& events) {
-  emit_status(events, config.session_id, "create-offer:start", "Starting native support offer", std::nullopt);
-  auto stored = set_session(state, config.session_id);
-  if (!stored.ok()) return stored.error();
-  emit_failed(events, config.session_id, "native:available", kStreamingUnavailable, std::nullopt);
-  return Error(kStreamingUnavailable);
-}
-
-Result<Unit> native_support_set_answer(const NativeSessionDescription&) {
-  return Error(kStreamingUnavailable);
-}
-
-Result<Unit> native_support_add_ice_candidate(const NativeIceCandidate&) {
-  return Error(kStreamingUnavailable);
-}
-
-Result<Unit> native_support_save_next_frame() {
-  return Error(kStreamingUnavailable);
-}
-
-Result<Unit> native_support_stop(NativeSupportState& state) {
-  return set_session(state, std::nullopt);
-}
-
 }  // namespace vantle

@@ -1,6 +1,7 @@
-// Native support streaming on this host. The streaming engine exists only on
-// Windows clients, so the commands here answer that streaming is unavailable
-// and report it as status events the interface can show as a diagnosis.
+// Native support streaming: the commands' argument records, the status
+// events and their likely causes. The streaming itself is an engine's
+// (streaming_engine.h); a host without one answers that streaming is
+// unavailable and reports it as status events the interface can show.
 #pragma once
 
 #include <cstdint>
@@ -67,15 +68,5 @@ void emit_status(EventHub& events, const std::optional<std::string>& session_id,
                  std::string_view message, const std::optional<std::string>& detail);
 void emit_failed(EventHub& events, const std::optional<std::string>& session_id, std::string_view stage,
                  std::string_view message, const std::optional<std::string>& detail);
-
-// The six commands as this host runs them.
-bool native_support_available();
-// Always fails: with the unavailable text, or the lock text.
-Result<Unit> native_support_create_offer(const NativeSessionConfig& config, NativeSupportState& state,
-                                         EventHub& events);
-Result<Unit> native_support_set_answer(const NativeSessionDescription& description);
-Result<Unit> native_support_add_ice_candidate(const NativeIceCandidate& candidate);
-Result<Unit> native_support_save_next_frame();
-Result<Unit> native_support_stop(NativeSupportState& state);
 
 }  // namespace vantle

@@ -1,8 +1,9 @@
 // The six native-support commands: strict decoding of their argument records
-// (native_support.h), then the command itself.
+// (native_support.h), then the host's streaming engine (streaming_engine.h).
 #include "core/bridge/command.h"
 #include "core/bridge/command_table.h"
 #include "core/native_support/native_support.h"
+#include "core/native_support/streaming_engine.h"
 
 namespace vantle {
 
@@ -32,28 +33,44 @@ Result<Answer> answer_of(Result<Unit> done) {
   return Answer::of(nullptr);
 }
 
-Result<Answer> available(const NoArgs&, Services&) {
-  return Answer::of(native_support_available());
+StreamingEngine& engine_of(Services& s) {
+  static const std::unique_ptr<StreamingEngine> unavailable = make_unavailable_engine();
+  return s.streaming ? *s.streaming : *unavailable;
 }
 
+Result<Answer> available(const NoArgs&, Services& s) {
+  return Answer::of(engine_of(s).available());
+}
+
+// Answers `{ description: { type, sdp } }`; the candidates gathered with the
+// offer follow the answer as host events.
 Result<Answer> create_offer(const CreateOfferArgs& a, Services& s) {
-  return answer_of(native_support_create_offer(a.config, *s.native_support, *s.events));
+  auto offer = engine_of(s).create_offer(a.config, *s.native_support, *s.events);
+  if (!offer.ok()) return offer.error();
+  Answer answer =
+      Answer::of(Json{{"description", {{"type", offer->description.type}, {"sdp", offer->description.sdp}}}});
+  answer.after = [events = s.events, candidates = std::move(offer->candidates)] {
+    for (const auto& candidate : candidates) events->emit("support:native-ice-candidate", candidate_payload(candidate));
+  };
+  return answer;
 }
 
-Result<Answer> set_answer(const SetAnswerArgs& a, Services&) {
-  return answer_of(native_support_set_answer(a.description));
+Result<Answer> set_answer(const SetAnswerArgs& a, Services& s) {
+  return answer_of(engine_of(s).set_answer(a.description, *s.native_support, *s.events));
 }
 
-Result<Answer> add_ice_candidate(const AddIceCandidateArgs& a, Services&) {
-  return answer_of(native_support_add_ice_candidate(a.candidate));
+Result<Answer> add_ice_candidate(const AddIceCandidateArgs& a, Services& s) {
+  return answer_of(engine_of(s).add_ice_candidate(a.candidate, *s.native_support, *s.events));
 }
 
-Result<Answer> save_next_frame(const NoArgs&, Services&) {
-  return answer_of(native_support_save_next_frame());
+Result<Answer> save_next_frame(const NoArgs&, Services& s) {
+  auto saved = engine_of(s).save_next_frame(*s.native_support);
+  if (!saved.ok()) return saved.error();
+  return Answer::of(saved.value());
 }
 
 Result<Answer> stop(const NoArgs&, Services& s) {
-  return answer_of(native_support_stop(*s.native_support));
+  return answer_of(engine_of(s).stop(*s.native_support));
 }
 
 }  // namespace

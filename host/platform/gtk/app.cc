@@ -14,6 +14,7 @@
 #include "core/bridge/file_commands.h"
 #include "core/drafts/draft_folder.h"
 #include "core/native_support/native_support_state.h"
+#include "core/native_support/streaming_engine.h"
 #include "core/pdf/export_file.h"
 #include "core/services/test_save_folder.h"
 #include "core/settings/identity.h"
@@ -58,6 +59,7 @@ struct Host {
   HostSettings settings;
   UpdaterSettings updater;
   NativeSupportState native_support;
+  std::unique_ptr<StreamingEngine> streaming;
   GtkMainThread main_thread;
   ByteStore bytes;
   ChosenFiles chosen;
@@ -213,6 +215,7 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.events = host->events.get();
   services.chosen = &host->chosen;
   services.native_support = &host->native_support;
+  services.streaming = host->streaming.get();
   services.updater = host->update_service.get();
   services.tokens = host->tokens.get();
   services.exports = host->exports.get();
@@ -307,6 +310,11 @@ int run_host() {
   host->update_service->set_download_folder(downloads ? downloads : g_get_home_dir());
   host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
   host->events = std::make_unique<EventHub>(host->main_thread);
+  // The first streaming engine this program is built with that can run here.
+  host->streaming = choose_streaming_engine(built_streaming_engines([](const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }));
   // Read once, before the page exists. The data folder holds the fallback file.
   if (g_mkdir_with_parents(host->settings.data_dir.c_str(), 0700) != 0)
     fatal("cannot create the data folder " + host->settings.data_dir);

@@ -1,0 +1,10 @@
+// The application's engines: none streams on this platform yet.
+#include "core/native_support/streaming_engine.h"
+
+namespace vantle {
+
+std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const EnvironmentReader&) {
+  return {};
+}
+
+}  // namespace vantle
