@@ -23,15 +23,6 @@ export interface AdminShellProps {
   setAppMode: (mode: AppMode) => void;
 }
 
-/** Holds the place of an administration view that is not built yet. */
-function ViewPlaceholder({ title }: { title: string }) {
-  return (
-    <main className="shell-content shell-placeholder" data-testid="admin-view">
-      <h1 className="shell-placeholder__title">{title}</h1>
-    </main>
-  );
-}
-
 // The dashboard and its charts load the first time it shows.
 const SystemDashboard = lazy(() =>
   import("../../client/admin/SystemDashboard.tsx").then((module) => ({
@@ -45,6 +36,22 @@ function SystemView({ storage }: { storage: ClientStorage }) {
     <main className="shell-content" data-testid="admin-view">
       <Suspense fallback={null}>
         <SystemDashboard postFetch={postFetch} storage={storage} />
+      </Suspense>
+    </main>
+  );
+}
+
+// The modeling view, with its tree and uploads, loads the first time it shows.
+const ModelingView = lazy(() =>
+  import("../../intake/index.ts").then((module) => ({ default: module.ModelingView })),
+);
+
+function ModelingRoute() {
+  const { postFetch } = useAdminConfig();
+  return (
+    <main className="shell-content" data-testid="admin-view">
+      <Suspense fallback={null}>
+        <ModelingView postFetch={postFetch} />
       </Suspense>
     </main>
   );
@@ -88,11 +95,7 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
           setAppMode={setAppMode}
         />
       )}
-      {route === "modeling" ? (
-        <ViewPlaceholder title="Modeling" />
-      ) : (
-        <SystemView storage={storage} />
-      )}
+      {route === "modeling" ? <ModelingRoute /> : <SystemView storage={storage} />}
       <div className="bar bar--bottom" {...drag} />
       <ToastStrip />
     </div>

@@ -30,8 +30,8 @@ export interface UploadEngineDeps<F extends UploadFile> {
 
 export interface UploadEngine<F extends UploadFile> {
   /** The queue rows followed by the server rows; a new array after every change. */
-  rows(): readonly UploadRow[];
-  subscribe(listener: () => void): () => void;
+  rows: () => readonly UploadRow[];
+  subscribe: (listener: () => void) => () => void;
   /**
    * Appends one waiting row per file and starts the loop unless it runs.
    * Resolves when the loop has ended. Does nothing without files or without
