@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { asRecord, recordsOf } from "../../client/decode/json.ts";
 import type { PostFetch } from "../../client/request/request.ts";
+import { FieldCards } from "../review/FieldCards.tsx";
 import { useUploadEngine, useUploadRows } from "../upload/useUploadEngine.ts";
 import {
   INTAKE_ID,
@@ -130,29 +131,12 @@ export function ModelingView({ postFetch }: { postFetch: PostFetch }) {
       />
       <section className="intake-view__centre" data-testid="modeling-centre">
         {table && (
-          <>
-            <h2 className="intake-view__title">{itemTitle(table.item)}</h2>
-            {table.fields === null ? (
-              <div className="intake-tree__note">Loading…</div>
-            ) : table.fields.length === 0 ? (
-              <div className="intake-tree__note">No fields yet</div>
-            ) : (
-              table.fields.map((field) => (
-                <button
-                  key={itemId(field)}
-                  type="button"
-                  className={`intake-tree__item${itemId(field) === fieldId ? " intake-tree__item--active" : ""}`}
-                  onClick={() => {
-                    setFieldId(itemId(field));
-                  }}
-                >
-                  {typeof field.loom_field_label === "string"
-                    ? field.loom_field_label
-                    : itemTitle(field)}
-                </button>
-              ))
-            )}
-          </>
+          <FieldCards
+            title={itemTitle(table.item)}
+            fields={table.fields}
+            selectedId={fieldId}
+            onSelect={setFieldId}
+          />
         )}
       </section>
       <aside className="intake-view__right" data-testid="modeling-detail">
