@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { asRecord, recordsOf } from "../../client/decode/json.ts";
 import type { PostFetch } from "../../client/request/request.ts";
+import { FieldBrief, GroupBrief, TableBrief } from "../review/Briefs.tsx";
 import { FieldCards } from "../review/FieldCards.tsx";
 import { useUploadEngine, useUploadRows } from "../upload/useUploadEngine.ts";
 import {
@@ -89,6 +90,8 @@ export function ModelingView({ postFetch }: { postFetch: PostFetch }) {
     );
   }
 
+  const chosenField = table?.fields?.find((field) => itemId(field) === fieldId) ?? null;
+
   function startUploads(files: File[]) {
     if (files.length === 0) return;
     tree.current?.navigateTo(INTAKE_ID, INTAKE_TITLE);
@@ -140,7 +143,13 @@ export function ModelingView({ postFetch }: { postFetch: PostFetch }) {
         )}
       </section>
       <aside className="intake-view__right" data-testid="modeling-detail">
-        {zone && <h2 className="intake-view__title">{itemTitle(zone)}</h2>}
+        {zone ? (
+          <GroupBrief item={zone} />
+        ) : chosenField ? (
+          <FieldBrief field={chosenField} />
+        ) : (
+          table && <TableBrief item={table.item} />
+        )}
       </aside>
       <input
         ref={input}
