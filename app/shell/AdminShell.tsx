@@ -46,12 +46,12 @@ const ModelingView = lazy(() =>
   import("../../intake/index.ts").then((module) => ({ default: module.ModelingView })),
 );
 
-function ModelingRoute() {
+function ModelingRoute({ storage }: { storage: ClientStorage }) {
   const { postFetch } = useAdminConfig();
   return (
     <main className="shell-content" data-testid="admin-view">
       <Suspense fallback={null}>
-        <ModelingView postFetch={postFetch} />
+        <ModelingView postFetch={postFetch} storage={storage} />
       </Suspense>
     </main>
   );
@@ -95,7 +95,11 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
           setAppMode={setAppMode}
         />
       )}
-      {route === "modeling" ? <ModelingRoute /> : <SystemView storage={storage} />}
+      {route === "modeling" ? (
+        <ModelingRoute storage={storage} />
+      ) : (
+        <SystemView storage={storage} />
+      )}
       <div className="bar bar--bottom" {...drag} />
       <ToastStrip />
     </div>

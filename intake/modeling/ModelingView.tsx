@@ -3,7 +3,15 @@
 // that starts uploads. Table and zone requests are numbered like the tree's
 // loads, so only the item chosen last is shown.
 
-import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type DragEvent,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
+import { draggedWidth, parseRightWidth } from "../../client/admin/categories.ts";
 import { asRecord, recordsOf } from "../../client/decode/json.ts";
 import type { PostFetch } from "../../client/request/request.ts";
 import { FieldBrief, GroupBrief, TableBrief } from "../review/Briefs.tsx";
@@ -31,7 +39,57 @@ function carriesFiles(event: DragEvent): boolean {
   return Array.from(event.dataTransfer.types).includes("Files");
 }
 
-export function ModelingView({ postFetch }: { postFetch: PostFetch }) {
+/** The part of the client storage the view uses: the right column's width. */
+export interface WidthStorage {
+  read: (key: string) => string | null;
+  write: (key: string, value: string) => boolean;
+}
+
+export const RIGHT_WIDTH_KEY = "os_dock_right_width";
+
+/** The right column's width and the handle's press, which drags it; stored on release. */
+function useRightWidth(storage: WidthStorage) {
+  const [width, setWidth] = useState(() => parseRightWidth(storage.read(RIGHT_WIDTH_KEY)));
+  const stop = useRef<(() => void) | null>(null);
+  useEffect(() => () => stop.current?.(), []);
+
+  function onPointerDown(event: ReactPointerEvent) {
+    event.preventDefault();
+    const startX = event.clientX;
+    const startWidth = width;
+    let current = width;
+    const move = (e: PointerEvent) => {
+      current = draggedWidth(startWidth, startX, e.clientX);
+      setWidth(current);
+    };
+    const end = () => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      stop.current = null;
+    };
+    const up = () => {
+      end();
+      try {
+        storage.write(RIGHT_WIDTH_KEY, String(current));
+      } catch {
+        // A width that cannot be stored is kept for this view only.
+      }
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+    stop.current = end;
+  }
+  return { width, onPointerDown };
+}
+
+export function ModelingView({
+  postFetch,
+  storage,
+}: {
+  postFetch: PostFetch;
+  storage: WidthStorage;
+}) {
+  const { width, onPointerDown } = useRightWidth(storage);
   const engine = useUploadEngine();
   const rows = useUploadRows(engine);
   const tree = useRef<TreeListHandle>(null);
@@ -142,7 +200,8 @@ export function ModelingView({ postFetch }: { postFetch: PostFetch }) {
           />
         )}
       </section>
-      <aside className="intake-view__right" data-testid="modeling-detail">
+      <div className="intake-view__handle" onPointerDown={onPointerDown} />
+      <aside className="intake-view__right" data-testid="modeling-detail" style={{ width }}>
         {zone ? (
           <GroupBrief item={zone} />
         ) : chosenField ? (
