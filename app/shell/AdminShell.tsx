@@ -23,15 +23,6 @@ export interface AdminShellProps {
   setAppMode: (mode: AppMode) => void;
 }
 
-/** Holds the place of an administration view that is not built yet. */
-function ViewPlaceholder({ title }: { title: string }) {
-  return (
-    <main className="shell-content shell-placeholder" data-testid="admin-view">
-      <h1 className="shell-placeholder__title">{title}</h1>
-    </main>
-  );
-}
-
 // The dashboard and its charts load the first time it shows.
 const SystemDashboard = lazy(() =>
   import("../../client/admin/SystemDashboard.tsx").then((module) => ({
@@ -45,6 +36,22 @@ function SystemView({ storage }: { storage: ClientStorage }) {
     <main className="shell-content" data-testid="admin-view">
       <Suspense fallback={null}>
         <SystemDashboard postFetch={postFetch} storage={storage} />
+      </Suspense>
+    </main>
+  );
+}
+
+// The modeling view, with its tree and uploads, loads the first time it shows.
+const ModelingView = lazy(() =>
+  import("../../intake/index.ts").then((module) => ({ default: module.ModelingView })),
+);
+
+function ModelingRoute({ storage }: { storage: ClientStorage }) {
+  const { postFetch } = useAdminConfig();
+  return (
+    <main className="shell-content" data-testid="admin-view">
+      <Suspense fallback={null}>
+        <ModelingView postFetch={postFetch} storage={storage} />
       </Suspense>
     </main>
   );
@@ -89,7 +96,7 @@ export function AdminShell({ storage, look, appMode, setAppMode }: AdminShellPro
         />
       )}
       {route === "modeling" ? (
-        <ViewPlaceholder title="Modeling" />
+        <ModelingRoute storage={storage} />
       ) : (
         <SystemView storage={storage} />
       )}

@@ -87,15 +87,23 @@ describe("Shell", () => {
     expect(postFetch).toHaveBeenCalledTimes(1);
   });
 
-  it.each([[{ os_admin_route: "modeling" }, "Modeling"]])(
-    "in admin mode with %j shows the %s view and no bottom-bar counters",
-    (stored, title) => {
-      const { container, text } = renderShell("admin", stored);
-      expect(text("admin-view")).toBe(title);
-      expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
-      expect(container.querySelector("[data-testid=lookup-slot]")).toBeNull();
-    },
-  );
+  it("in admin mode on the modeling route shows the modeling view, listing the loom through the administration surface, and no bottom-bar counters", async () => {
+    // Loaded beforehand, the view's module resolves its lazy view at once.
+    await import("../../intake/index.ts");
+    const { container, postFetch, adminPostFetch } = renderShell("admin", {
+      os_admin_route: "modeling",
+    });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(
+      container.querySelector("[data-testid=admin-view] [data-testid=modeling-view]"),
+    ).not.toBeNull();
+    expect(container.querySelector("[data-mode=admin]")).not.toBeNull();
+    expect(container.querySelector("[data-testid=lookup-slot]")).toBeNull();
+    expect(adminPostFetch).toHaveBeenCalledWith("api/loomChildrenFetch", {});
+    expect(postFetch).not.toHaveBeenCalledWith("api/loomChildrenFetch", expect.anything());
+  });
 
   it.each([[{}], [{ os_admin_route: "audit" }]])(
     "in admin mode with %j shows the system dashboard, fetching through the administration surface",

@@ -123,7 +123,7 @@ describe("the application shell", () => {
 
     await hover(".os-menu__button");
     await (await (await find(".os-menu__panel")).findElement(By.xpath(".//button[text()='Modeling']"))).click();
-    await driver.wait(async () => (await textOf("[data-testid=admin-view]")) === "Modeling", 5000, "no Modeling view");
+    await find("[data-testid=admin-view] [data-testid=modeling-view]");
     expect(await storage("os_admin_route")).toBe("modeling");
 
     await openSettings();
@@ -134,7 +134,7 @@ describe("the application shell", () => {
 
     await openSettings();
     await click("[data-testid=settings-mode-admin]");
-    expect(await textOf("[data-testid=admin-view]")).toBe("Modeling");
+    await find("[data-testid=admin-view] [data-testid=modeling-view]");
     await openSettings();
     await click("[data-testid=settings-mode-operations]");
     await find("[data-testid=signed-in][data-mode=operations]");
