@@ -3,17 +3,12 @@
 // handle between them changes (stored on release). It keeps its data while
 // it is shown; a new dashboard fetches again.
 
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useState } from "react";
 import type { PostFetch } from "../request/request.ts";
 import { ActivityMain, StaffPanel } from "./ActivityPage.tsx";
 import { BackupsMain } from "./BackupsPage.tsx";
-import {
-  CATEGORIES,
-  draggedWidth,
-  parseRightWidth,
-  RIGHT_WIDTH_KEY,
-  type CategoryId,
-} from "./categories.ts";
+import { useRightColumnWidth } from "../ui/rightColumn.ts";
+import { CATEGORIES, RIGHT_WIDTH_KEY, type CategoryId } from "./categories.ts";
 import {
   createDashboardStore,
   type CategoryStorage,
@@ -64,45 +59,6 @@ const SIDE: Record<CategoryId, (props: { store: DashboardStore }) => React.JSX.E
   activity: StaffPanel,
 };
 
-/** The right column's width and the handle's press, which drags it. */
-function useRightWidth(storage: CategoryStorage) {
-  const [width, setWidth] = useState(() => parseRightWidth(storage.read(RIGHT_WIDTH_KEY)));
-  const stop = useRef<(() => void) | null>(null);
-  useEffect(() => () => stop.current?.(), []);
-
-  function onPointerDown(event: ReactPointerEvent) {
-    event.preventDefault();
-    const startX = event.clientX;
-    const startWidth = width;
-    let current = width;
-    const root = document.documentElement;
-    root.classList.add("sys-resizing");
-    const move = (e: PointerEvent) => {
-      current = draggedWidth(startWidth, startX, e.clientX);
-      setWidth(current);
-    };
-    const end = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      root.classList.remove("sys-resizing");
-      stop.current = null;
-    };
-    const up = () => {
-      end();
-      try {
-        storage.write(RIGHT_WIDTH_KEY, String(current));
-      } catch {
-        // A width that cannot be stored is kept for this view only.
-      }
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-    stop.current = end;
-  }
-
-  return { width, onPointerDown };
-}
-
 export function SystemDashboard({ postFetch, storage }: SystemDashboardProps) {
   const [store] = useState(() => createDashboardStore({ postFetch, storage }));
   useEffect(() => {
@@ -112,7 +68,7 @@ export function SystemDashboard({ postFetch, storage }: SystemDashboardProps) {
     };
   }, [store]);
   const category = useDashboard(store, (state) => state.category);
-  const { width, onPointerDown } = useRightWidth(storage);
+  const { width, onPointerDown } = useRightColumnWidth(storage, RIGHT_WIDTH_KEY, "sys-resizing");
   const Main = MAIN[category];
   const Side = SIDE[category];
   return (

@@ -3,17 +3,10 @@
 // that starts uploads. Table and zone requests are numbered like the tree's
 // loads, so only the item chosen last is shown.
 
-import {
-  useCallback,
-  useEffect,
-  useRef,
-  useState,
-  type DragEvent,
-  type PointerEvent as ReactPointerEvent,
-} from "react";
-import { draggedWidth, parseRightWidth } from "../../client/admin/categories.ts";
+import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { asRecord, recordsOf } from "../../client/decode/json.ts";
 import type { PostFetch } from "../../client/request/request.ts";
+import { useRightColumnWidth, type WidthStorage } from "../../client/ui/rightColumn.ts";
 import { FieldBrief, GroupBrief, TableBrief } from "../review/Briefs.tsx";
 import { FieldCards } from "../review/FieldCards.tsx";
 import { useUploadEngine, useUploadRows } from "../upload/useUploadEngine.ts";
@@ -39,48 +32,7 @@ function carriesFiles(event: DragEvent): boolean {
   return Array.from(event.dataTransfer.types).includes("Files");
 }
 
-/** The part of the client storage the view uses: the right column's width. */
-export interface WidthStorage {
-  read: (key: string) => string | null;
-  write: (key: string, value: string) => boolean;
-}
-
 export const RIGHT_WIDTH_KEY = "os_dock_right_width";
-
-/** The right column's width and the handle's press, which drags it; stored on release. */
-function useRightWidth(storage: WidthStorage) {
-  const [width, setWidth] = useState(() => parseRightWidth(storage.read(RIGHT_WIDTH_KEY)));
-  const stop = useRef<(() => void) | null>(null);
-  useEffect(() => () => stop.current?.(), []);
-
-  function onPointerDown(event: ReactPointerEvent) {
-    event.preventDefault();
-    const startX = event.clientX;
-    const startWidth = width;
-    let current = width;
-    const move = (e: PointerEvent) => {
-      current = draggedWidth(startWidth, startX, e.clientX);
-      setWidth(current);
-    };
-    const end = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      stop.current = null;
-    };
-    const up = () => {
-      end();
-      try {
-        storage.write(RIGHT_WIDTH_KEY, String(current));
-      } catch {
-        // A width that cannot be stored is kept for this view only.
-      }
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-    stop.current = end;
-  }
-  return { width, onPointerDown };
-}
 
 export function ModelingView({
   postFetch,
@@ -89,7 +41,7 @@ export function ModelingView({
   postFetch: PostFetch;
   storage: WidthStorage;
 }) {
-  const { width, onPointerDown } = useRightWidth(storage);
+  const { width, onPointerDown } = useRightColumnWidth(storage, RIGHT_WIDTH_KEY);
   const engine = useUploadEngine();
   const rows = useUploadRows(engine);
   const tree = useRef<TreeListHandle>(null);
