@@ -6,7 +6,8 @@
 // beside the tools menu. A report window gets an empty bar, a
 // snapshot window the "SNAPSHOT" bar, each with "REMOVED" and the grip.
 
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useCallback, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { usePressOutside } from "../../client/ui/usePressOutside.ts";
 import type { ReminderCtx } from "../../records/index.ts";
 import { FilesButton } from "../files/FilesButton.tsx";
 import { FlagButton } from "../flags/FlagButton.tsx";
@@ -63,17 +64,11 @@ function ToolsMenu({
   onEntry: (key: ToolMenuKey) => void;
 }) {
   const [open, setOpen] = useState(false);
+  const closeMenu = useCallback(() => {
+    setOpen(false);
+  }, []);
   const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (!box.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("pointerdown", onPress);
-    return () => {
-      document.removeEventListener("pointerdown", onPress);
-    };
-  }, [open]);
+  usePressOutside(box, open, closeMenu);
   return (
     <div className="win__menu-anchor" ref={box}>
       <button

@@ -13,6 +13,7 @@ import {
   useState,
 } from "react";
 import { flushSync } from "react-dom";
+import { usePressOutside } from "../../client/ui/usePressOutside.ts";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import type { HitDoc } from "../config/types.ts";
 import { useWorkSpaceActions, useWorkSpaceState } from "../placement/WorkSpaceProvider.tsx";
@@ -337,22 +338,16 @@ export function ToolbarMenu() {
   const viewTypes = useConfigSelector((s) => s.vantleViewTypes);
   const current = useConfigSelector((s) => s.currentViewStyle);
   const [open, setOpen] = useState(false);
+  const closeMenu = useCallback(() => {
+    setOpen(false);
+  }, []);
   const area = useRef<HTMLDivElement>(null);
   const entries = useMemo(
     () => toolbarMenuEntries(reports, viewTypes, current),
     [reports, viewTypes, current],
   );
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (!area.current?.contains(event.target as Node)) setOpen(false);
-    };
-    window.addEventListener("pointerdown", onPress, true);
-    return () => {
-      window.removeEventListener("pointerdown", onPress, true);
-    };
-  }, [open]);
+  usePressOutside(area, open, closeMenu);
 
   return (
     <div className="lk-menu" ref={area}>

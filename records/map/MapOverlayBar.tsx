@@ -2,7 +2,8 @@
 // styles when there is more than one. Each list closes when an entry is
 // chosen or the pointer is pressed outside it.
 
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { usePressOutside } from "../../client/ui/usePressOutside.ts";
 import { useConfigSelector, useConfigStore } from "../config/ConfigProvider.tsx";
 import { MenuIcon } from "../lookup/icons.tsx";
 import { toolbarMenuEntries } from "../lookup/toolbarMenu.ts";
@@ -43,17 +44,11 @@ function OverlayMenu({
   children: (close: () => void) => ReactNode;
 }) {
   const [open, setOpen] = useState(false);
+  const closeMenu = useCallback(() => {
+    setOpen(false);
+  }, []);
   const area = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (!area.current?.contains(event.target as Node)) setOpen(false);
-    };
-    window.addEventListener("pointerdown", onPress, true);
-    return () => {
-      window.removeEventListener("pointerdown", onPress, true);
-    };
-  }, [open]);
+  usePressOutside(area, open, closeMenu);
   return (
     <div className="lk-menu" ref={area}>
       <button
