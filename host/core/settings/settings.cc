@@ -32,32 +32,34 @@ bool is_environment_name(const std::string& name) {
   return is_environment(name);
 }
 
-Result<std::string> normalize_client_api(const std::string& address) {
+namespace {
+
+// An absolute http or https address with a host; `what` names it in the error.
+Result<std::string> checked_http_address(const std::string& address, const std::string& what) {
   std::string rest;
   if (address.rfind("http://", 0) == 0)
     rest = address.substr(7);
   else if (address.rfind("https://", 0) == 0)
     rest = address.substr(8);
   else
-    return Error("server address must start with http:// or https://: " + address);
+    return Error(what + " must start with http:// or https://: " + address);
   if (rest.empty() || rest[0] == '/' || rest.find_first_of(" \t\r\n") != std::string::npos)
-    return Error("server address has no host: " + address);
-  std::string result = address;
+    return Error(what + " has no host: " + address);
+  return address;
+}
+
+}  // namespace
+
+Result<std::string> normalize_client_api(const std::string& address) {
+  auto checked = checked_http_address(address, "server address");
+  if (!checked.ok()) return checked;
+  std::string result = checked.value();
   if (result.back() != '/') result.push_back('/');
   return result;
 }
 
 Result<std::string> check_map_style(const std::string& address) {
-  std::string rest;
-  if (address.rfind("http://", 0) == 0)
-    rest = address.substr(7);
-  else if (address.rfind("https://", 0) == 0)
-    rest = address.substr(8);
-  else
-    return Error("map style address must start with http:// or https://: " + address);
-  if (rest.empty() || rest[0] == '/' || rest.find_first_of(" \t\r\n") != std::string::npos)
-    return Error("map style address has no host: " + address);
-  return address;
+  return checked_http_address(address, "map style address");
 }
 
 namespace {
@@ -163,16 +165,12 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
     else
       s.warnings.push_back(from + ": " + address.error().message());
   };
-  if (settings_file) {
-    auto read = parse_json(*settings_file);
-    const Json parsed = read.ok() ? std::move(read).value() : Json();
-    if (parsed.is_object() && parsed.contains("supportUrl")) {
-      const Json& v = parsed["supportUrl"];
-      if (v.is_string())
-        support_url(v.get<std::string>(), "settings file supportUrl");
-      else
-        s.warnings.push_back("settings file: supportUrl is not a text");
-    }
+  if (settings_file_json.contains("supportUrl")) {
+    const Json& v = settings_file_json["supportUrl"];
+    if (v.is_string())
+      support_url(v.get<std::string>(), "settings file supportUrl");
+    else
+      s.warnings.push_back("settings file: supportUrl is not a text");
   }
   if (auto value = env("VANTLE_SUPPORT_URL"); value && !value->empty()) support_url(*value, "VANTLE_SUPPORT_URL");
   read_map_settings(s, settings_file_json.is_object() ? &settings_file_json : nullptr, env);
