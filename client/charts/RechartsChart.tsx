@@ -51,6 +51,21 @@ type Datum = Record<string, unknown>;
 const AXIS_TICK = { fontSize: 10, fill: "#9ca3af" };
 const GUIDES = <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e5e7eb" />;
 const TARGET_COLOR = "#1F2222";
+const LABEL_AXIS = <XAxis dataKey="label" tick={AXIS_TICK} tickLine={false} axisLine={false} />;
+
+/** The value axis of the bar charts: whole counts with separators, in `domain` when given. */
+function countAxis(domain: readonly [number, number] | null) {
+  return (
+    <YAxis
+      {...(domain ? { domain: [domain[0], domain[1]] } : {})}
+      allowDecimals={false}
+      tickFormatter={withSeparators}
+      tick={AXIS_TICK}
+      tickLine={false}
+      axisLine={false}
+    />
+  );
+}
 
 function dataOf(settings: Readonly<Record<string, unknown>>): Datum[] {
   const data = settings.data;
@@ -102,7 +117,7 @@ function LineView({ settings, width, height }: Omit<RechartsChartProps, "type">)
       margin={{ top: 8, right: 12, bottom: 0, left: -12 }}
     >
       {GUIDES}
-      <XAxis dataKey="label" tick={AXIS_TICK} tickLine={false} axisLine={false} />
+      {LABEL_AXIS}
       <YAxis
         domain={[domain[0], domain[1]]}
         allowDecimals={false}
@@ -172,15 +187,8 @@ function BarView({ settings, width, height }: Omit<RechartsChartProps, "type">) 
       margin={{ top: 8, right: 12, bottom: 0, left: 0 }}
     >
       {GUIDES}
-      <XAxis dataKey="label" tick={AXIS_TICK} tickLine={false} axisLine={false} />
-      <YAxis
-        {...(domain ? { domain: [domain[0], domain[1]] } : {})}
-        allowDecimals={false}
-        tickFormatter={withSeparators}
-        tick={AXIS_TICK}
-        tickLine={false}
-        axisLine={false}
-      />
+      {LABEL_AXIS}
+      {countAxis(domain)}
       <Tooltip content={recordsTooltip} cursor={{ fill: "#f3f4f6" }} isAnimationActive={false} />
       <Bar
         dataKey={barKey}
@@ -251,15 +259,8 @@ function StackView({ settings, width, height }: Omit<RechartsChartProps, "type">
       margin={{ top: 8, right: 12, bottom: 0, left: 0 }}
     >
       {GUIDES}
-      <XAxis dataKey="label" tick={AXIS_TICK} tickLine={false} axisLine={false} />
-      <YAxis
-        {...(domain ? { domain: [domain[0], domain[1]] } : {})}
-        allowDecimals={false}
-        tickFormatter={withSeparators}
-        tick={AXIS_TICK}
-        tickLine={false}
-        axisLine={false}
-      />
+      {LABEL_AXIS}
+      {countAxis(domain)}
       <Tooltip content={stackTooltip} cursor={{ fill: "#f3f4f6" }} isAnimationActive={false} />
       {keys.map((key, index) => {
         const color = seriesColor(index);
