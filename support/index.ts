@@ -19,4 +19,3 @@ export {
 } from "./session/SupportProvider.tsx";
 export { PointerMarkers } from "./shell/PointerMarkers.tsx";
 export { SupportButtons } from "./shell/SupportButtons.tsx";
-export { supportRowStatus } from "./shell/supportButtons.ts";

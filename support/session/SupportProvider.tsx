@@ -34,15 +34,14 @@ export function useOptionalSupport(): SupportValue | null {
   const store = useOptionalSupportStore();
   const state = useSyncExternalStore(store?.subscribe ?? NO_STORE, store?.getState ?? NO_STATE);
   if (!store || !state) return null;
-  return {
-    ...state,
-    requestSupport: () => void store.requestSupport(),
-    stopSharing: store.stopSharing,
-  };
+  return valueOf(store, state);
 }
 
 export function useSupportOf(store: SupportStore): SupportValue {
-  const state = useSyncExternalStore(store.subscribe, store.getState);
+  return valueOf(store, useSyncExternalStore(store.subscribe, store.getState));
+}
+
+function valueOf(store: SupportStore, state: SupportView): SupportValue {
   return {
     ...state,
     requestSupport: () => void store.requestSupport(),

@@ -24,12 +24,3 @@ export function supportButtonOf(
   if (state.error !== "") return { kind: "error", label: "Support Error", title: state.error };
   return null;
 }
-
-/** The settings overlay's "Get Support" value. */
-export function supportRowStatus(
-  state: Pick<SupportView, "pending" | "sharingActive" | "agentOnline">,
-): "active" | "pending" | "online" | "offline" {
-  if (state.sharingActive) return "active";
-  if (state.pending) return "pending";
-  return state.agentOnline ? "online" : "offline";
-}
