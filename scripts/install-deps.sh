@@ -21,6 +21,10 @@ packages=(
   libsecret-1-dev gnome-keyring dbus dbus-daemon dbus-bin
   # The Debian package: its checks, and the icons drawn from the logo.
   lintian desktop-file-utils appstream librsvg2-bin x11-utils
+  # Support streaming on X11: the window captured, encoded to VP8 and sent
+  # through WebRTC (webrtcbin, with libnice as its ICE agent).
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
 )
 
 missing=()
