@@ -128,32 +128,15 @@ Result<std::string> Updater::download_package(const Pending& update, const std::
   if (name.size() < 5 || name.substr(name.size() - 4) != ".deb" || name.find('/') != std::string::npos ||
       name[0] == '.')
     return not_saved("the feed names no package file");
-  auto key = minisign::parse_public_key_base64(settings_.pubkey);
-  if (!key.ok()) return not_saved(key.error().message());
-  auto signature = minisign::parse_signature_base64(package.signature);
-  if (!signature.ok()) return not_saved(signature.error().message());
-  auto verifier = minisign::Verifier::create(key.value(), signature.value());
-  if (!verifier.ok()) return not_saved(verifier.error().message());
-  if (!minisign::verify_trusted_comment(key.value(), signature.value()).ok() ||
-      signature->trusted_comment != release_trusted_comment(update.version, target_, package.url))
-    return refused();
+  auto verifier = release_verifier(update.version, package.url, package.signature, not_saved);
+  if (!verifier.ok()) return verifier.error();
   auto temp = StagedFile::create(folder);
   if (!temp.ok()) return not_saved("cannot write in " + folder + ": " + temp.error().message());
-  std::uint64_t received = 0;
-  auto downloaded = http_.download(
-      package.url, [](std::optional<std::uint64_t>) {},
-      [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
-        if (cancelled_) return Error("the application is quitting");
-        if (received + size > kPackageLimit)
-          return Error("the download is larger than any package (" + std::to_string(kPackageLimit >> 20) + " MiB)");
-        auto written = write_all(temp->fd(), data, size);
-        if (!written.ok()) return Error("cannot write the download: " + written.error().message());
-        verifier->update(data, size);
-        received += size;
-        return Unit{};
-      });
-  if (!downloaded.ok()) return not_saved(downloaded.error().message());
   // A package whose signature fails is removed with its temporary file.
+  auto fetched = fetch_signed(
+      package.url, temp->fd(), verifier.value(), kPackageLimit, "package", [](std::optional<std::uint64_t>) {},
+      [](std::size_t) {});
+  if (!fetched.ok()) return not_saved(fetched.error().message());
   auto verified = verifier->finish();
   if (!verified.ok()) return not_saved(verified.error().message());
   const std::string target = folder + "/" + name;
@@ -168,20 +151,60 @@ void Updater::cancel() {
   cancelled_ = true;
 }
 
+Result<minisign::Verifier> Updater::release_verifier(const std::string& version, const std::string& url,
+                                                     const std::string& signature_text,
+                                                     const std::function<Error(const std::string&)>& fail) const {
+  auto key = minisign::parse_public_key_base64(settings_.pubkey);
+  if (!key.ok()) return fail(key.error().message());
+  auto signature = minisign::parse_signature_base64(signature_text);
+  if (!signature.ok()) return fail(signature.error().message());
+  auto verifier = minisign::Verifier::create(key.value(), signature.value());
+  if (!verifier.ok()) return fail(verifier.error().message());
+  if (!minisign::verify_trusted_comment(key.value(), signature.value()).ok() ||
+      signature->trusted_comment != release_trusted_comment(version, target_, url))
+    return refused();
+  return verifier;
+}
+
+Result<Unit> Updater::fetch_signed(const std::string& url, int fd, minisign::Verifier& verifier, std::uint64_t limit,
+                                   const std::string& what,
+                                   const std::function<void(std::optional<std::uint64_t>)>& on_length,
+                                   const std::function<void(std::size_t)>& on_chunk) {
+  std::optional<std::uint64_t> expected;
+  std::uint64_t received = 0;
+  auto downloaded = http_.download(
+      url,
+      [&](std::optional<std::uint64_t> length) {
+        expected = length;
+        on_length(length);
+      },
+      [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
+        if (cancelled_) return Error("the application is quitting");
+        // A feed that sends more than any such file is not filling the disk
+        // or memory on our behalf.
+        if (received + size > limit)
+          return Error("the download is larger than any " + what + " (" + std::to_string(limit >> 20) + " MiB)");
+        auto written = write_all(fd, data, size);
+        if (!written.ok()) return Error("cannot write the download: " + written.error().message());
+        verifier.update(data, size);
+        received += size;
+        on_chunk(size);
+        return Unit{};
+      });
+  if (!downloaded.ok()) return downloaded.error();
+  if (expected && received != *expected)
+    return Error("the download ended early (" + std::to_string(received) + " of " + std::to_string(*expected) +
+                 " bytes)");
+  return Unit{};
+}
+
 Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message) {
   if (cancelled_) return not_installed("the application is quitting");
-  // Everything that can be checked before the download is checked first.
-  auto key = minisign::parse_public_key_base64(settings_.pubkey);
-  if (!key.ok()) return not_installed(key.error().message());
-  auto signature = minisign::parse_signature_base64(update.signature);
-  if (!signature.ok()) return not_installed(signature.error().message());
-  auto verifier = minisign::Verifier::create(key.value(), signature.value());
-  if (!verifier.ok()) return not_installed(verifier.error().message());
-  // The signed comment names the release; it is checked before anything is
-  // downloaded or written.
-  if (!minisign::verify_trusted_comment(key.value(), signature.value()).ok() ||
-      signature->trusted_comment != release_trusted_comment(update.version, target_, update.url))
-    return refused();
+  // Everything that can be checked before the download is checked first;
+  // the signed comment names the release, so an old signed release cannot
+  // pass as a new one.
+  auto verifier = release_verifier(update.version, update.url, update.signature, not_installed);
+  if (!verifier.ok()) return verifier.error();
   auto offered = SemanticVersion::parse(update.version);
   auto running = SemanticVersion::parse(current_version_);
   if (!offered.ok() || !running.ok() || compare(offered.value(), running.value()) <= 0) return refused();
@@ -194,33 +217,15 @@ Result<Unit> Updater::install(const Pending& update, const OnMessage& on_message
   auto temp = StagedFile::create(layout_.folder);
   if (!temp.ok()) return not_installed("cannot write beside the application: " + temp.error().message());
 
-  std::optional<std::uint64_t> expected;
-  std::uint64_t received = 0;
-  auto downloaded = http_.download(
-      update.url,
+  auto fetched = fetch_signed(
+      update.url, temp->fd(), verifier.value(), kDownloadLimit, "update",
       [&](std::optional<std::uint64_t> length) {
-        expected = length;
         nlohmann::json data = nlohmann::json::object();
         if (length) data["contentLength"] = *length;
         on_message({{"event", "Started"}, {"data", data}});
       },
-      [&](const std::uint8_t* data, std::size_t size) -> Result<Unit> {
-        if (cancelled_) return Error("the application is quitting");
-        // No archive can be larger than its two files at their limit; a feed
-        // that sends more is not filling the disk or memory on our behalf.
-        if (received + size > kDownloadLimit)
-          return Error("the download is larger than any update (" + std::to_string(kDownloadLimit >> 20) + " MiB)");
-        auto written = write_all(temp->fd(), data, size);
-        if (!written.ok()) return Error("cannot write the download: " + written.error().message());
-        verifier->update(data, size);
-        received += size;
-        on_message({{"event", "Progress"}, {"data", {{"chunkLength", size}}}});
-        return Unit{};
-      });
-  if (!downloaded.ok()) return not_installed(downloaded.error().message());
-  if (expected && received != *expected)
-    return not_installed("the download ended early (" + std::to_string(received) + " of " + std::to_string(*expected) +
-                         " bytes)");
+      [&](std::size_t size) { on_message({{"event", "Progress"}, {"data", {{"chunkLength", size}}}}); });
+  if (!fetched.ok()) return not_installed(fetched.error().message());
   on_message({{"event", "Finished"}});
 
   // Nothing of the archive is looked at before its signature holds.

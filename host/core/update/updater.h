@@ -17,6 +17,7 @@
 #include "core/base/result.h"
 #include "core/update/http_client.h"
 #include "core/update/install_layout.h"
+#include "core/update/minisign.h"
 #include "core/update/update_manifest.h"
 #include "core/update/updater_settings.h"
 
@@ -85,6 +86,20 @@ class Updater {
   };
   Result<Unit> install(const Pending& update, const OnMessage& on_message);
   Result<std::string> download_package(const Pending& update, const std::string& folder);
+  // What can be checked before a signed file is fetched: the build's key,
+  // the signature, and its signed comment naming this release of `url`.
+  // Faults come back through `fail`; a comment naming another release is
+  // the refusal.
+  Result<minisign::Verifier> release_verifier(const std::string& version, const std::string& url,
+                                              const std::string& signature,
+                                              const std::function<Error(const std::string&)>& fail) const;
+  // Fetches `url` into `fd`, every byte through `verifier`, at most `limit`
+  // bytes (`what` names the file in that error), and succeeds only when the
+  // whole announced length arrived; the caller then asks the verifier.
+  // `on_length` and `on_chunk` report progress.
+  Result<Unit> fetch_signed(const std::string& url, int fd, minisign::Verifier& verifier, std::uint64_t limit,
+                            const std::string& what, const std::function<void(std::optional<std::uint64_t>)>& on_length,
+                            const std::function<void(std::size_t)>& on_chunk);
 
   UpdaterSettings settings_;
   std::string current_version_;
