@@ -88,13 +88,15 @@ function setup(handler: Handler, options: { ready?: boolean; readAhead?: boolean
     localDate: (text) => text,
   });
   const progress: Array<number | undefined> = [];
+  let notified = 0;
   engine.subscribe(() => {
+    notified += 1;
     const row = engine.rows()[0];
     if (row?.status === "uploading" && progress.at(-1) !== row.progress)
       progress.push(row.progress);
   });
   const paths = () => calls.map((call) => call.path);
-  return { engine, calls, waits, logs, guard, progress, paths, hashed };
+  return { engine, calls, waits, logs, guard, progress, paths, hashed, notified: () => notified };
 }
 
 const file = (size: number, name = "data.csv", type = ""): UploadFile => ({ name, type, size });
@@ -157,6 +159,18 @@ describe("upload engine", () => {
       })),
     });
     expect(progress).toEqual([0, 13, 25, 38, 50, 63, 75, 88]);
+  });
+
+  it("tells its listeners of progress only when the shown percentage changes", async () => {
+    const { engine, notified } = setup((call, onProgress) => {
+      if (call.path === "api/intakeUpload") {
+        for (const percent of [10.1, 10.2, 10.3, 10.4, 55, 55.2]) onProgress(percent);
+      }
+      return acceptAll(call, onProgress);
+    });
+    await engine.upload([file(5)]);
+    // Added, uploading at 0, 10, 55, uploaded, the server rows, the tidied queue.
+    expect(notified()).toBe(7);
   });
 
   it.each([

@@ -125,7 +125,12 @@ export function createUploadEngine<F extends UploadFile>(
 
   function patch(id: string, change: Partial<UploadRow>) {
     if (disposed) return;
-    queue = queue.map((row) => (row.id === id ? { ...row, ...change } : row));
+    // Progress events come several times a second while the rounded
+    // percentage stays put; a change that changes nothing redraws nothing.
+    const row = queue.find((entry) => entry.id === id);
+    const keys = Object.keys(change) as (keyof UploadRow)[];
+    if (row === undefined || keys.every((key) => row[key] === change[key])) return;
+    queue = queue.map((entry) => (entry.id === id ? { ...entry, ...change } : entry));
     changed();
   }
 
