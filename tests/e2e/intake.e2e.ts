@@ -58,7 +58,9 @@ describe("the modeling view", () => {
     await waitFor("the top level", async () => (await treeItems()).includes("Legacy ERP"));
   }
 
-  // Chooses files in the view's file input, as the file chooser hands them over.
+  // Chooses files in the view's file input. Under automation the web view
+  // answers a file input's chooser itself (no dialog shows): WebDriver hands
+  // the input the paths, and the page gets the same disk-backed files.
   async function choose(...paths: string[]) {
     await (await find("[data-testid=intake-file-input]")).sendKeys(paths.join("\n"));
   }
