@@ -4,10 +4,28 @@
 import type { UploadEngineDeps, UploadFile } from "./engine.ts";
 import { browserTransport } from "./transport.ts";
 
+/**
+ * Lets go of the buffer's bytes now (it is left detached, empty). The web
+ * view frees large spent buffers only at a later collection: hashing the 16
+ * MiB parts of a 1 GiB file kept about 200 MB of them. Where `transfer` is
+ * missing the collector frees them as before.
+ */
+function release(buffer: ArrayBuffer) {
+  (buffer as { transfer?: (length: number) => ArrayBuffer }).transfer?.(0);
+}
+
 /** Lower-case hex text of the SHA-256 of the bytes. */
 export async function sha256Hex(bytes: Blob): Promise<string> {
-  const digest = await crypto.subtle.digest("SHA-256", await bytes.arrayBuffer());
-  return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
+  const buffer = await bytes.arrayBuffer();
+  try {
+    const digest = await crypto.subtle.digest("SHA-256", buffer);
+    return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join(
+      "",
+    );
+  } finally {
+    // The digest has copied the bytes when it was asked.
+    release(buffer);
+  }
 }
 
 function askBeforeLeaving(event: BeforeUnloadEvent) {
@@ -18,6 +36,8 @@ export function browserEngineDeps(): UploadEngineDeps<File & UploadFile> {
   return {
     transport: browserTransport(),
     readRange: (file, start, end) => Promise.resolve(file.slice(start, end)),
+    // A slice of a chosen file holds no bytes until it is read.
+    readAhead: () => true,
     sha256: sha256Hex,
     sleep: (ms) =>
       new Promise((resolve) => {

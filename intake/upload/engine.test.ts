@@ -58,16 +58,22 @@ const acceptAll: Handler = (call) => {
   }
 };
 
-function setup(handler: Handler, options: { ready?: boolean } = {}) {
+function setup(handler: Handler, options: { ready?: boolean; readAhead?: boolean } = {}) {
   const { transport, calls } = fakeTransport(handler, options.ready);
   const waits: number[] = [];
   const logs: string[] = [];
   const guard: boolean[] = [];
+  const hashed: string[] = [];
   const engine = createUploadEngine<UploadFile>({
     transport,
     readRange: (_file, start, end) =>
       Promise.resolve(new Blob([`${String(start)}-${String(end)}`])),
-    sha256: async (bytes) => `sha-${await bytes.text()}`,
+    sha256: async (bytes) => {
+      const text = await bytes.text();
+      hashed.push(text);
+      return `sha-${text}`;
+    },
+    ...(options.readAhead === undefined ? {} : { readAhead: () => options.readAhead === true }),
     sleep: (ms) => {
       waits.push(ms);
       return Promise.resolve();
@@ -82,13 +88,15 @@ function setup(handler: Handler, options: { ready?: boolean } = {}) {
     localDate: (text) => text,
   });
   const progress: Array<number | undefined> = [];
+  let notified = 0;
   engine.subscribe(() => {
+    notified += 1;
     const row = engine.rows()[0];
     if (row?.status === "uploading" && progress.at(-1) !== row.progress)
       progress.push(row.progress);
   });
   const paths = () => calls.map((call) => call.path);
-  return { engine, calls, waits, logs, guard, progress, paths };
+  return { engine, calls, waits, logs, guard, progress, paths, hashed, notified: () => notified };
 }
 
 const file = (size: number, name = "data.csv", type = ""): UploadFile => ({ name, type, size });
@@ -152,6 +160,41 @@ describe("upload engine", () => {
     });
     expect(progress).toEqual([0, 13, 25, 38, 50, 63, 75, 88]);
   });
+
+  it("tells its listeners of progress only when the shown percentage changes", async () => {
+    const { engine, notified } = setup((call, onProgress) => {
+      if (call.path === "api/intakeUpload") {
+        for (const percent of [10.1, 10.2, 10.3, 10.4, 55, 55.2]) onProgress(percent);
+      }
+      return acceptAll(call, onProgress);
+    });
+    await engine.upload([file(5)]);
+    // Added, uploading at 0, 10, 55, uploaded, the server rows, the tidied queue.
+    expect(notified()).toBe(7);
+  });
+
+  it.each([
+    { readAhead: true, hashedAtAnswers: [2, 3, 4, 4] },
+    { readAhead: false, hashedAtAnswers: [1, 2, 3, 4] },
+  ])(
+    "hashes the next part while one is sent only where the file allows it (read ahead: $readAhead)",
+    async ({ readAhead, hashedAtAnswers }) => {
+      const atAnswers: number[] = [];
+      const { engine, hashed, calls } = setup(
+        async (call, onProgress) => {
+          if (call.path !== "api/intakeUploadPart") return acceptAll(call, onProgress);
+          // The answer comes a task later, as a real one does.
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          atAnswers.push(hashed.length);
+          return acceptAll(call, onProgress);
+        },
+        { readAhead },
+      );
+      await engine.upload([file(64 * MIB, "big.bin")]);
+      expect(atAnswers).toEqual(hashedAtAnswers);
+      expect(calls.find((call) => call.path === "api/intakeUploadComplete")).toBeDefined();
+    },
+  );
 
   it("fails the row after three answers of 500 and sends one abort", async () => {
     const { engine, calls, waits, logs, paths } = setup((call, onProgress) =>

@@ -20,6 +20,14 @@ export interface UploadEngineDeps<F extends UploadFile> {
   readRange: (file: F, start: number, end: number) => Promise<Blob>;
   /** The lower-case hex SHA-256 of the bytes. */
   sha256: (bytes: Blob) => Promise<string>;
+  /**
+   * Whether the next part of the file may be read and hashed while the one
+   * before it is sent: only where a read part holds no bytes of its own (a
+   * slice of a chosen file, read from disk when sent), so the page still holds
+   * one part's bytes at a time. Without it each part is read after the one
+   * before has been sent.
+   */
+  readAhead?: (file: F) => boolean;
   sleep: (ms: number) => Promise<void>;
   now: () => number;
   log: (prefix: string, error: unknown) => void;
@@ -77,6 +85,11 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+interface ReadPart {
+  blob: Blob;
+  sha256: string;
+}
+
 interface OpenUpload {
   intake_id: unknown;
   key: string;
@@ -112,7 +125,12 @@ export function createUploadEngine<F extends UploadFile>(
 
   function patch(id: string, change: Partial<UploadRow>) {
     if (disposed) return;
-    queue = queue.map((row) => (row.id === id ? { ...row, ...change } : row));
+    // Progress events come several times a second while the rounded
+    // percentage stays put; a change that changes nothing redraws nothing.
+    const row = queue.find((entry) => entry.id === id);
+    const keys = Object.keys(change) as (keyof UploadRow)[];
+    if (row === undefined || keys.every((key) => row[key] === change[key])) return;
+    queue = queue.map((entry) => (entry.id === id ? { ...entry, ...change } : entry));
     changed();
   }
 
@@ -168,15 +186,19 @@ export function createUploadEngine<F extends UploadFile>(
     patch(row.id, { status: "uploaded", progress: 100 });
   }
 
+  async function readPart(file: F, range: PartRange): Promise<ReadPart> {
+    const blob = await deps.readRange(file, range.start, range.end);
+    return { blob, sha256: await deps.sha256(blob) };
+  }
+
   async function sendPart(
     row: UploadRow,
     file: F,
     range: PartRange,
     count: number,
     open: OpenUpload,
+    { blob, sha256 }: ReadPart,
   ): Promise<unknown> {
-    const blob = await deps.readRange(file, range.start, range.end);
-    const sha256 = await deps.sha256(blob);
     const n = range.partNumber;
     for (let attempt = 1; ; attempt += 1) {
       patch(row.id, { progress: chunkedProgress(n, count, 0) });
@@ -226,8 +248,15 @@ export function createUploadEngine<F extends UploadFile>(
     patch(row.id, { status: "uploading", progress: 0, type: contentType });
     try {
       const parts: unknown[] = [];
-      for (const range of ranges) {
-        parts.push(await sendPart(row, file, range, ranges.length, open));
+      const ahead = deps.readAhead?.(file) === true;
+      let next: Promise<ReadPart> | undefined;
+      for (const [index, range] of ranges.entries()) {
+        const read = await (next ?? readPart(file, range));
+        const following = ranges[index + 1];
+        next = ahead && following !== undefined ? readPart(file, following) : undefined;
+        // A failure here is met when the part is awaited; a send that fails first leaves it unread.
+        next?.catch(() => undefined);
+        parts.push(await sendPart(row, file, range, ranges.length, open, read));
       }
       await postJson("api/intakeUploadComplete", { ...open, parts });
     } catch (error) {

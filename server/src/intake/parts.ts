@@ -64,15 +64,19 @@ export function checkPartList(sent: readonly unknown[], held: readonly HeldPart[
   }
 }
 
+const JOIN_BUFFER_BYTES = 1024 * 1024;
+
 export /** Streams the files at `sources` one after another into `target`; answers the SHA-256 of it all. */
 async function joinParts(sources: readonly string[], target: string): Promise<string> {
   const hash = createHash("sha256");
-  const out = createWriteStream(target);
+  // Reads and writes of 1 MiB: the streams' defaults (64 KiB reads, a 16 KiB
+  // write buffer) wait for the disk on nearly every chunk of a 1 GiB file.
+  const out = createWriteStream(target, { highWaterMark: JOIN_BUFFER_BYTES });
   const failed = new Promise<never>((_, reject) => out.once("error", reject));
   failed.catch(() => {});
   try {
     for (const source of sources) {
-      for await (const chunk of createReadStream(source)) {
+      for await (const chunk of createReadStream(source, { highWaterMark: JOIN_BUFFER_BYTES })) {
         hash.update(chunk as Buffer);
         if (!out.write(chunk)) {
           await Promise.race([
