@@ -14,7 +14,11 @@
 // page's thread with an idle app. The app cannot receive faster than that; the
 // gap between the two is what the app adds.
 //
+// Also printed: the processor time the app's web process spent on each burst
+// (from /proc), which a busy machine stretches less than the wall clock.
+//
 //   npx vitest run --config bench/vitest.config.ts realtime
+import { readdirSync, readFileSync } from "node:fs";
 import { io as connect, type Socket } from "socket.io-client";
 import { it } from "vitest";
 
@@ -35,6 +39,46 @@ interface Burst {
   app: number;
   /** The same to the bare WebSocket in the app's page holding it. */
   page: number;
+  /** Processor milliseconds the app's web process spent from the request to a moment after its paint. */
+  webCpu: number;
+}
+
+/** The ids of the web processes the app started with `--data-dir dataDir` runs. */
+function webProcesses(dataDir: string): number[] {
+  const parents = new Map<number, number>();
+  const names = new Map<number, string>();
+  const roots: number[] = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const close = stat.lastIndexOf(")");
+      names.set(Number(name), stat.slice(stat.indexOf("(") + 1, close));
+      parents.set(Number(name), Number(stat.slice(close + 2).split(" ")[1]));
+      const args = readFileSync(`/proc/${name}/cmdline`, "utf8").split("\0");
+      if (args[args.indexOf("--data-dir") + 1] === dataDir && args.includes("--automation")) roots.push(Number(name));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const below = (pid: number): number[] =>
+    [...parents].filter(([, parent]) => parent === pid).flatMap(([child]) => [child, ...below(child)]);
+  return roots.flatMap(below).filter((pid) => names.get(pid)?.startsWith("WebKitWebProces"));
+}
+
+/** User and system time of the processes, in milliseconds (clock ticks of 10 ms). */
+function cpuMs(pids: number[]): number {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return ticks * 10;
 }
 
 // Opens the bare WebSocket in the page: engine.io's open packet ("0") is
@@ -99,6 +143,7 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
       20000,
       "the first lookup's rows",
     );
+    const web = webProcesses(app.dataDir);
     const ids = await driver.executeScript<string[]>(
       "return [...document.querySelectorAll('tbody tr[data-id]')].map((tr) => tr.dataset.id)",
     );
@@ -126,6 +171,7 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
           mark(count - 1),
         );
         const nodeDone = receiveAll(socket, count);
+        const cpuBefore = cpuMs(web);
         const start = Date.now();
         const answer = await server.post("api/testEmit", { event: "emitWorkspaceRefresh", payloads }, token);
         if (typeof answer.delivered !== "number" || answer.delivered < 2) {
@@ -137,6 +183,7 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
            Promise.race([window.__pushBench, new Promise((r) => setTimeout(() => r(-1), 60000))]).then(done);`,
         );
         if (appAt < 0) throw new Error(`the app never showed the last of ${count} changes`);
+        const webCpu = cpuMs(web) - cpuBefore;
 
         await driver.executeScript(
           `const bare = window.__bareSocket;
@@ -153,7 +200,7 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
         );
         if (pageAt < 0) throw new Error(`the bare WebSocket never received the last of ${count} changes`);
         // The first round warms.
-        if (run > 0) results.get(count)?.push({ node: nodeAt - start, app: appAt - start, page: pageAt - pageStart });
+        if (run > 0) results.get(count)?.push({ node: nodeAt - start, app: appAt - start, page: pageAt - pageStart, webCpu });
       }
     }
 
@@ -173,6 +220,7 @@ it("pushed row changes: the app against a plain socket.io client", async () => {
           "",
           `app ${afterPage.toFixed(0)} ms later`,
         ],
+        [`${count.toLocaleString("en-US")} changes: web process CPU`, `${median(bursts.map((b) => b.webCpu)).toFixed(0)} ms`, "", "", ""],
       );
     }
     printTable(`pushed row changes, back to back (median of ${RUNS} runs)`, table);

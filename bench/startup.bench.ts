@@ -55,7 +55,7 @@ async function staticSignInCopy(display: Display): Promise<string> {
 }
 
 const programs: Program[] = [
-  { name: "vantle", binary: join(repoRoot, "build/host/vantle"), args: (d) => ["--data-dir", d] },
+  { name: "vantle", binary: process.env.VANTLE_BINARY ?? join(repoRoot, "build/host/vantle"), args: (d) => ["--data-dir", d] },
 ];
 
 function launch(program: Program, display: Display, dataDir: string): ChildProcess {
@@ -80,16 +80,25 @@ async function stop(child: ChildProcess): Promise<void> {
   await Promise.race([ended, sleep(3000).then(() => child.kill("SIGKILL"))]);
 }
 
-async function timeToScreen(program: Program, display: Display): Promise<number> {
+/** The trace's moments, in the order they come. */
+const PHASES = ["load-started", "load-committed", "load-finished", "first-paint", "screen-ready"] as const;
+
+/** Milliseconds from exec to each traced moment of one start. */
+type Trace = Partial<Record<(typeof PHASES)[number], number>>;
+
+async function timeToScreen(program: Program, display: Display): Promise<Trace> {
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-bench-"));
   const started = performance.now();
   const child = launch(program, display, dataDir);
   try {
-    return await new Promise<number>((done, fail) => {
+    return await new Promise<Trace>((done, fail) => {
       let out = "";
+      const trace: Trace = {};
       child.stdout?.on("data", (chunk: Buffer) => {
+        const at = performance.now() - started;
         out += chunk.toString();
-        if (out.includes("vantle-trace: screen-ready")) done(performance.now() - started);
+        for (const phase of PHASES) if (trace[phase] === undefined && out.includes(`vantle-trace: ${phase}\n`)) trace[phase] = at;
+        if (trace["screen-ready"] !== undefined) done(trace);
       });
       child.once("exit", (code) => fail(new Error(`${program.name} ended (${code}) before its screen was ready`)));
     });
@@ -154,7 +163,7 @@ it("start-up time and idle memory against a bare web view showing the same scree
     args: () => [pageCopy],
   };
   try {
-    const times = new Map<string, number[]>(programs.map((p) => [p.name, []]));
+    const times = new Map<string, Trace[]>(programs.map((p) => [p.name, []]));
     await timeToScreen(programs[0], display); // warm the file cache for both
     await timeToScreen(programs[1], display);
     for (let run = 0; run < RUNS; run++)
@@ -163,11 +172,17 @@ it("start-up time and idle memory against a bare web view showing the same scree
     for (const program of programs) memory.set(program.name, await idleMemory(program, display));
 
     const [app, peer] = programs.map((p) => p.name);
-    const t = (name: string) => median(times.get(name)!);
+    const at = (name: string, phase: (typeof PHASES)[number]) =>
+      median(times.get(name)!.map((trace) => trace[phase] ?? Number.NaN));
+    const t = (name: string) => at(name, "screen-ready");
     printTable(`Start-up (median of ${RUNS} runs, exec to the complete sign-in screen) and PSS after 10 s idle`, [
       ["program", "screen ms", "PSS MiB"],
       [app, t(app).toFixed(0), memory.get(app)!.toFixed(1)],
       [peer, t(peer).toFixed(0), memory.get(peer)!.toFixed(1)],
+    ]);
+    printTable("Where the time goes (median ms from exec)", [
+      ["program", ...PHASES],
+      ...[app, peer].map((name) => [name, ...PHASES.map((phase) => at(name, phase).toFixed(0))]),
     ]);
     console.log(`start-up ratio: ${verdict(t(app) / t(peer), 1.05)}`);
     console.log(`memory ratio:   ${verdict(memory.get(app)! / memory.get(peer)!, 1.1)}`);

@@ -5,8 +5,13 @@ import { clientStorage, type ClientStorage } from "../../client/storage/index.ts
 
 // The signed-in tree (the session, the realtime client, the shells and
 // everything behind them) is a module of its own: the sign-in screen does not
-// wait for it, and fetches it while the user types.
+// wait for it, and fetches it while the user types. Fetching it when the
+// screen is drawn would put its parsing on the page's thread while the screen
+// settles, and keep it in memory on a screen that nobody uses.
 const loadSignedInTree = () => import("./SignedInTree.tsx");
+
+/** What shows the user is about to sign in: a key or a press anywhere in the page. */
+const FIRST_ACTIONS = ["keydown", "pointerdown"] as const;
 const SignedInTree = lazy(() =>
   loadSignedInTree().then((module) => ({ default: module.SignedInTree })),
 );
@@ -20,11 +25,15 @@ export function ClientEntry({ storage = clientStorage }: { storage?: ClientStora
   const { authed } = useSignIn();
   useEffect(() => {
     if (authed) return;
-    // After the sign-in screen is drawn, not before.
-    const fetchLater = setTimeout(() => void loadSignedInTree(), 0);
-    return () => {
-      clearTimeout(fetchLater);
+    const fetchTree = () => {
+      stop();
+      void loadSignedInTree();
     };
+    const stop = () => {
+      for (const name of FIRST_ACTIONS) window.removeEventListener(name, fetchTree, true);
+    };
+    for (const name of FIRST_ACTIONS) window.addEventListener(name, fetchTree, true);
+    return stop;
   }, [authed]);
   if (!authed) return <SignInScreen surface="vantle" storage={storage} />;
   return (
