@@ -8,7 +8,8 @@
 //
 // MAP_BENCH_DMABUF=1 runs a second round with the web view's default
 // (DMA-BUF) renderer instead of the one the journeys use; MAP_BENCH_SHOT=FILE
-// keeps a screenshot of the layer run.
+// keeps a screenshot of the layer run; MAP_BENCH_TRIAL='{"options":{...},"points":N}'
+// adds map options or changes the number of points, to try a change first.
 import { readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { it } from "vitest";
@@ -46,11 +47,12 @@ async function round(label: string, env: Record<string, string>, code: string): 
     const run = async (kind: Kind): Promise<Run> => {
       const result = await driver
         .executeAsyncScript<Run | string>(
-        `const [kind, worker, ms, done] = arguments;
-         window.__mapBench.run(kind, worker, ms).then(done, (e) => done(String(e && e.stack || e)));`,
+        `const [kind, worker, ms, trial, done] = arguments;
+         window.__mapBench.run(kind, worker, ms, trial).then(done, (e) => done(String(e && e.stack || e)));`,
         kind,
         packedWorker(),
         DURATION_MS,
+        JSON.parse(process.env.MAP_BENCH_TRIAL ?? "{}") as unknown,
         )
         .catch(async (error: unknown) => {
           const seen = await driver.executeScript<string[]>("return window.__mapBenchState");

@@ -34,7 +34,7 @@ window.Worker = class extends NativeWorker {
 };
 
 /** A fixed pseudo-random spread around the centre, so every run draws the same points. */
-function points() {
+function points(count = POINTS) {
   let seed = 7;
   const next = () => {
     seed = (seed * 16807) % 2147483647;
@@ -42,7 +42,7 @@ function points() {
   };
   return {
     type: "FeatureCollection" as const,
-    features: Array.from({ length: POINTS }, (_, i) => ({
+    features: Array.from({ length: count }, (_, i) => ({
       type: "Feature" as const,
       properties: { doc_id: String(i) },
       geometry: { type: "Point" as const, coordinates: [CENTRE[0] + (next() - 0.5) * 0.8, CENTRE[1] + (next() - 0.5) * 0.5] },
@@ -94,7 +94,13 @@ const state: string[] = [];
 window.addEventListener("error", (e) => state.push(`error: ${String(e.message)}`));
 window.addEventListener("unhandledrejection", (e) => state.push(`rejection: ${String(e.reason)}`));
 
-async function run(kind: Kind, workerUrl: string, durationMs: number): Promise<Run> {
+/** A trial's changes: more map options, another number of points. */
+interface Trial {
+  options?: Record<string, unknown>;
+  points?: number;
+}
+
+async function run(kind: Kind, workerUrl: string, durationMs: number, trial: Trial = {}): Promise<Run> {
   setWorkerUrl(workerUrl);
   state.push(`run ${kind}`);
   stage.replaceChildren();
@@ -102,7 +108,14 @@ async function run(kind: Kind, workerUrl: string, durationMs: number): Promise<R
   const container = document.createElement("div");
   container.style.cssText = "position:absolute;inset:0;";
   stage.append(container);
-  const map = new GlMap({ container, style: STYLE, center: CENTRE, zoom: 9, attributionControl: false });
+  const map = new GlMap({
+    container,
+    style: STYLE,
+    center: CENTRE,
+    zoom: 9,
+    attributionControl: false,
+    ...trial.options,
+  });
   try {
     await new Promise<void>((loaded, failed) => {
       map.once("load", () => loaded());
@@ -110,7 +123,7 @@ async function run(kind: Kind, workerUrl: string, durationMs: number): Promise<R
     });
     state.push("loaded");
     map.on("error", (e) => state.push(`map error: ${String(e.error)}`));
-    const data = points();
+    const data = points(trial.points);
     if (kind === "layer") {
       map.addSource("bench-src", { type: "geojson", data });
       map.addLayer({ id: "bench-layer", type: "circle", source: "bench-src", paint: DOT_PAINT });

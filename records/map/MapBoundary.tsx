@@ -1,8 +1,11 @@
 // Keeps a map that cannot be drawn (no WebGL, a style that failed to load, a
 // renderer error, a chunk that did not load) inside the data column: it shows
-// why, and the rest of the signed-in tree keeps working.
+// why, and the rest of the signed-in tree keeps working. The overlay bar
+// stays, so the lookup's reports and the way back to another view style
+// (the stored style would otherwise bring the same failure every time).
 
 import { Component, type ReactNode } from "react";
+import { MapOverlayBar } from "./MapOverlayBar.tsx";
 
 export const UNAVAILABLE_PREFIX = "Map unavailable: ";
 
@@ -26,9 +29,12 @@ export class MapBoundary extends Component<{ children: ReactNode }, State> {
   override render() {
     if (!this.state.failed) return this.props.children;
     return (
-      <div className="tile-map tile-map--failed" role="alert" data-testid="work-map-unavailable">
-        {UNAVAILABLE_PREFIX}
-        {reason(this.state.error)}
+      <div className="tile-map tile-map--failed">
+        <MapOverlayBar />
+        <p className="tile-map__failure" role="alert" data-testid="work-map-unavailable">
+          {UNAVAILABLE_PREFIX}
+          {reason(this.state.error)}
+        </p>
       </div>
     );
   }

@@ -354,7 +354,7 @@ describe("WorkMap", () => {
     ],
     ["a style that fails to load", {}, "style.json: 404", true],
   ])(
-    "shows why the map is unavailable for %s and sends no request",
+    "shows why the map is unavailable for %s, sends no request and keeps the way to the table",
     async (_name, options, reason, styleFails) => {
       const s = await setup(options);
       if (styleFails) {
@@ -366,6 +366,18 @@ describe("WorkMap", () => {
       expect(s.text('[data-testid="work-map-unavailable"]')).toBe(`Map unavailable: ${reason}`);
       expect(s.clock.count()).toBe(0);
       expect(s.requests).toEqual([]);
+      const switched = vi.spyOn(s.config, "switchViewStyle").mockResolvedValue();
+      act(() => {
+        mount.container
+          .querySelector<HTMLButtonElement>('button[aria-label="View style"]')
+          ?.click();
+      });
+      act(() => {
+        mount.container
+          .querySelector<HTMLButtonElement>('button[data-view-style="table_view"]')
+          ?.click();
+      });
+      expect(switched).toHaveBeenCalledWith("table_view");
     },
   );
 });

@@ -46,6 +46,41 @@ function clicked(feature: MapGeoJSONFeature): ClickedFeature {
   return { properties: feature.properties, lngLat: pointOf(feature) };
 }
 
+// After `setData` the renderer reloads the source's tiles on a later frame
+// but does not always draw again once they are back: the new data (the
+// docked location's highlight) stayed off screen until something else moved
+// the map. So after the update, watch the source: once its tiles have been
+// reloading and are loaded again, ask for one more frame (and once anyway
+// when no reload is seen within the frames allowed). Delete when a lone
+// `setData` on a still map shows in the web view without it (the map
+// journey's highlighted dot checks it).
+const REPAINT_WAIT_FRAMES = 240;
+
+function repaintWhenReloaded(map: GlMap, sourceId: string): void {
+  let reloading = false;
+  let frames = REPAINT_WAIT_FRAMES;
+  const check = () => {
+    let loaded: boolean;
+    try {
+      loaded = map.isSourceLoaded(sourceId);
+    } catch {
+      return; // the source or the map is gone
+    }
+    if (!loaded) reloading = true;
+    else if (reloading || frames <= 0) {
+      // Two frames: the web view may show a WebGL frame only once the next is drawn.
+      map.triggerRepaint();
+      requestAnimationFrame(() => {
+        map.triggerRepaint();
+      });
+      return;
+    }
+    frames -= 1;
+    requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+}
+
 function glMap(map: GlMap): RenderedMap {
   const source = (id: string) => map.getSource<GeoJSONSource>(id);
   return {
@@ -103,7 +138,14 @@ function glMap(map: GlMap): RenderedMap {
       };
     },
     setSourceData(id, data: FeatureCollection) {
-      void source(id)?.setData(data);
+      const found = source(id);
+      if (!found) return;
+      found
+        .setData(data)
+        .then(() => {
+          repaintWhenReloaded(map, id);
+        })
+        .catch(() => undefined);
     },
     setCursor(cursor) {
       map.getCanvas().style.cursor = cursor;

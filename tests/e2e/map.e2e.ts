@@ -1,18 +1,22 @@
 import { describe, expect, it } from "vitest";
 import { By, Origin, type WebElement } from "selenium-webdriver";
 
-import { signedInJourney } from "./harness";
+import { findWindow, signedInJourney, sleep, xdotool } from "./harness";
+import { grabScreen } from "./screen";
 
 // The locations lookup shown as a map, in the real web view against the demo
 // server's thousands of locations: clusters with their counts and the badge;
 // a cluster's click zooms in; switching to the table and back shows the
 // first view again; a dot of a location without a company opens the
-// location (docked on the left), a dot of a company's location opens the
-// company. (The docked location's highlight is checked with the fake
-// renderer: a screenshot of the page stalls while the map draws.)
+// location (docked on the left) and draws it highlighted, a dot of a
+// company's location opens the company. The highlight is read from the X
+// display's pixels (a WebDriver screenshot stalls while the map draws).
 
 const CENTRE = [-86.8689, 35.9251] as const;
 const FIRST_ZOOM = 10;
+// The docked location's fill (`loc-active-layer`), and how near a pixel must come to it.
+const ACTIVE_FILL = [0x25, 0x63, 0xeb] as const;
+const NEAR = 24;
 
 interface Location {
   _id: string;
@@ -69,6 +73,40 @@ describe("the location map", () => {
   const canvasCentre = async () => {
     const rect = await (await find(".tile-map__canvas")).getRect();
     return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2, width: rect.width, height: rect.height };
+  };
+  // Where the page's top-left corner lies on the X screen: a real pointer move
+  // to a known point of the screen, read back in the page's coordinates.
+  const viewportOnScreen = async () => {
+    await journey.driver.executeScript(
+      `window.addEventListener("mousemove", (e) => { window.__pointer = { x: e.clientX, y: e.clientY }; });`,
+    );
+    const win = findWindow(journey.stack.display, "Vantle");
+    if (!win) throw new Error("no app window on the display");
+    // A move only reaches the page when the pointer was elsewhere, so try a few points.
+    for (let step = 0; step < 4; step++) {
+      const at = { x: win.x + 40 + step * 7, y: win.y + win.height - 40 };
+      await journey.driver.executeScript("window.__pointer = null");
+      xdotool(journey.stack.display, "mousemove", String(at.x), String(at.y));
+      for (let tries = 0; tries < 15; tries++) {
+        await sleep(100);
+        const seen = await journey.driver.executeScript<{ x: number; y: number } | null>("return window.__pointer");
+        if (seen) return { x: at.x - seen.x, y: at.y - seen.y };
+      }
+    }
+    throw new Error("the page saw no pointer move");
+  };
+  // Pixels of the active fill within 15 px of a point of the page.
+  const activePixels = (origin: { x: number; y: number }, at: { x: number; y: number }) => {
+    const box = { x: origin.x + at.x - 15, y: origin.y + at.y - 15, width: 31, height: 31 };
+    const raster = grabScreen(journey.stack.display, box);
+    let count = 0;
+    for (let y = 0; y < raster.height; y++) {
+      for (let x = 0; x < raster.width; x++) {
+        const pixel = raster.at(x, y);
+        if (pixel.every((value, i) => Math.abs(value - (ACTIVE_FILL[i] ?? 0)) <= NEAR)) count++;
+      }
+    }
+    return count;
   };
   const showAsMap = async () => {
     await (await find('button[aria-label="Lookup menu"]')).click();
@@ -150,8 +188,13 @@ describe("the location map", () => {
     }
     await settledCount("the map at rest");
 
-    await clickAt(centre.x + own.dx, centre.y + own.dy);
+    const ownDot = { x: centre.x + own.dx, y: centre.y + own.dy };
+    const origin = await viewportOnScreen();
+    expect(activePixels(origin, ownDot)).toBe(0);
+    await clickAt(ownDot.x, ownDot.y);
     await find(`.tile-pane.tile-dock[data-side="left"][data-document-id="${own.location._id}"]`);
+    // A disc of the active fill is drawn over the dot (radius 7 px: about 150 pixels).
+    await waitFor("the docked location's dot drawn highlighted", async () => activePixels(origin, ownDot) > 60);
 
     await clickAt(centre.x + owned.dx, centre.y + owned.dy);
     await find(`.tile-pane[data-document-id="${String(owned.location.location_company)}"]`);

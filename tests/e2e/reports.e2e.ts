@@ -3,7 +3,8 @@
 // the header row on each and every row drawn; its export through the real
 // save panel has one PDF page per report page, taken from that window only
 // while a second report window is open; an order's sheet from its header menu
-// keeps ticks that were saved, asks before closing with unsaved ones, and a
+// keeps ticks that were saved, asks before closing with unsaved ones (Cancel
+// keeps the window and its tick, Confirm closes it and saves nothing), and a
 // cancelled save panel writes nothing and says nothing.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
@@ -153,6 +154,58 @@ describe("reports", () => {
     expect(await question.getText()).toContain("Close without saving?");
     await (await question.findElement(By.xpath(".//button[text()='Cancel']"))).click();
     expect(await all(sheet)).toHaveLength(1);
+  }, 120000);
+
+  it("keeps an unsaved tick on Cancel, and on Confirm closes without saving it; the title shows whole", async () => {
+    const sheet = `${WINDOW}[data-kind=report]`;
+    const windowId = String(await (await find(sheet)).getAttribute("data-window-id"));
+    const orderId = windowId.replace("report-order_sheet-", "");
+    const own = `${WINDOW}[data-window-id='${windowId}']`;
+    const ticks = async () => (await tickTexts(own)).slice(0, 3).join(",");
+    // The window the last journey left: two saved ticks and one unsaved, kept by Cancel.
+    expect(await ticks()).toBe("X,X,X");
+    await find(`${own} button[data-save-state=unsaved]`);
+    const stored = async () => {
+      const answer = await journey.stack.server.post(
+        "api/reportFetch",
+        { report_name: "order_sheet", document_id: orderId },
+        journey.token,
+      );
+      return answer.reportDoc;
+    };
+    const before = JSON.stringify(await stored());
+
+    // Cancel once more keeps the window, its tick and its unsaved state.
+    await click(`${own} button.os-btn-hover-close[aria-label=Close]`);
+    const asked = await find(`${own} .win__toast`);
+    expect(await asked.getText()).toContain("Close without saving?");
+    await (await asked.findElement(By.xpath(".//button[text()='Cancel']"))).click();
+    await waitFor("the question gone", async () => (await all(`${own} .win__toast`)).length === 0);
+    expect(await ticks()).toBe("X,X,X");
+    expect(await all(`${own} button[data-save-state=unsaved]`)).toHaveLength(1);
+
+    // Confirm closes it without saving.
+    await click(`${own} button.os-btn-hover-close[aria-label=Close]`);
+    const question = await find(`${own} .win__toast`);
+    await (await question.findElement(By.xpath(".//button[text()='Confirm']"))).click();
+    await waitFor("the sheet closed", async () => (await all(own)).length === 0);
+    await sleep(500);
+    expect(JSON.stringify(await stored())).toBe(before);
+
+    // Opened again, it shows the saved ticks only; it stays open for the next journey.
+    await openOrderSheet(orderId);
+    await find(`${own} .report-page .report-shop-table__tick`);
+    await waitFor("the saved ticks", async () => (await ticks()) === "X,X,");
+    await find(`${own} button[data-save-state=saved]`);
+    // Beside the Export and save buttons the title shows whole while the header has room.
+    const header = await script<{ full: number; shown: number; free: number }>(
+      `const title = document.querySelector(arguments[0] + ' button.win__title');
+       const spacer = document.querySelector(arguments[0] + ' .win__spacer');
+       return { full: title.scrollWidth, shown: title.clientWidth, free: spacer.getBoundingClientRect().width };`,
+      own,
+    );
+    expect(header.free).toBeGreaterThan(header.full);
+    expect(header.shown).toBeGreaterThanOrEqual(header.full);
   }, 120000);
 
   it("writes nothing and shows nothing when the save panel is cancelled", async () => {
