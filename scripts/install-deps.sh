@@ -9,6 +9,8 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   webkit2gtk-driver xvfb xauth openbox xdotool
+  # A journey reads pixels off the test display through the X library (ctypes).
+  python3
   # Report PDF export: the PDF writer, the page image decoders, and for its
   # tests, benchmark and fuzzers a renderer, the peer converter and clang.
   libqpdf-dev libdeflate-dev libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev
