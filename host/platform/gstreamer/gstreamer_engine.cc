@@ -125,7 +125,16 @@ Result<NativeOffer> GStreamerEngine::create_offer(const NativeSessionConfig& con
   auto made = Session::create(id, xid, setup_.loopback_ice, events);
   if (!made.ok()) return fail("capture:failed", made.error().message());
   std::shared_ptr<Session> session = std::move(made).value();
+  {
+    // Current from here, so that a stop while the offer is made ends it.
+    std::lock_guard lock(mutex_);
+    session_ = session;
+  }
   auto pipeline_error = [&](const char* fallback_stage, const std::string& fallback) -> Error {
+    {
+      std::lock_guard lock(mutex_);
+      if (session_ == session) session_.reset();
+    }
     std::lock_guard lock(session->mutex);
     if (session->error) return fail(session->error_stage->c_str(), *session->error);
     return fail(fallback_stage, fallback);
@@ -156,7 +165,7 @@ Result<NativeOffer> GStreamerEngine::create_offer(const NativeSessionConfig& con
   }
   {
     std::lock_guard lock(mutex_);
-    session_ = std::move(session);
+    if (session_ != session) return fail("capture:failed", "The support session was stopped while its offer was made");
   }
   return answer;
 }
