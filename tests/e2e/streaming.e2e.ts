@@ -1,6 +1,7 @@
 // Support streaming on the application built with GStreamer: once the agent
 // accepts, the window's video reaches a WebRTC agent over loopback, a frame
-// saved by the host shows what the window shows, and ending stops the video.
+// saved by the host shows what the window shows (a block of a known colour
+// where the page draws it), and ending stops the video.
 import { readFileSync } from "node:fs";
 import { afterAll, describe, expect, it } from "vitest";
 
@@ -13,22 +14,6 @@ import { askForSupport, buttonReads, clickSupportButton, supportJourney } from "
 
 const FRAMES = 30;
 const FRAMES_WITHIN_MS = 60_000;
-
-// The mean difference per channel between two images of one size, over a grid of points.
-function meanDifference(a: Raster, b: Raster, steps = 24): number {
-  let total = 0;
-  let count = 0;
-  for (let i = 0; i < steps; i++) {
-    for (let j = 0; j < steps; j++) {
-      const x = Math.floor(((i + 0.5) * a.width) / steps);
-      const y = Math.floor(((j + 0.5) * a.height) / steps);
-      const [p, q] = [a.at(x, y), b.at(x, y)];
-      total += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
-      count += 3;
-    }
-  }
-  return total / count;
-}
 
 // How many distinct colours the grid's points have (a blank frame has one).
 function colours(image: Raster, steps = 24): number {
@@ -80,16 +65,43 @@ describe("support streaming of the application window", () => {
 
   it("saves the next captured frame as a PNG that shows the window", async () => {
     const { app } = journey;
-    const screenshot = readPng(Buffer.from(await app.driver.takeScreenshot(), "base64"));
+    // A block of a known colour over a known part of the window, drawn before the frame is taken.
+    const page = await app.driver.executeAsyncScript<{ width: number; height: number }>(
+      `const done = arguments[arguments.length - 1];
+       const block = document.createElement("div");
+       block.id = "streamed-block";
+       block.style.cssText = "position:fixed;left:100px;top:200px;width:300px;height:150px;z-index:2147483646;background:rgb(255,0,255)";
+       document.body.appendChild(block);
+       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done({
+         width: window.innerWidth,
+         height: window.innerHeight,
+       }), 200)));`,
+    );
     const saved = (await app.invoke("native_support_save_next_frame")) as { ok: boolean; value: unknown };
+    await app.driver.executeScript(`document.getElementById("streamed-block").remove();`);
     expect(saved.ok).toBe(true);
     const path = String(saved.value);
     expect(path.startsWith(`${app.dataDir}/support-frames/`)).toBe(true);
     expect(path.endsWith(".png")).toBe(true);
     const frame = readPng(readFileSync(path));
-    expect([frame.width, frame.height]).toEqual([screenshot.width, screenshot.height]);
+    expect([frame.width, frame.height]).toEqual([page.width, page.height]);
+    // The block's corners and middle are in it; around it the page shows through.
+    for (const [x, y] of [
+      [102, 202],
+      [397, 202],
+      [102, 347],
+      [397, 347],
+      [250, 275],
+    ] as const)
+      expect(frame.at(x, y)).toEqual([255, 0, 255]);
+    for (const [x, y] of [
+      [97, 275],
+      [403, 275],
+      [250, 197],
+      [250, 353],
+    ] as const)
+      expect(frame.at(x, y)).not.toEqual([255, 0, 255]);
     expect(colours(frame)).toBeGreaterThan(3);
-    expect(meanDifference(frame, screenshot)).toBeLessThan(4);
   });
 
   it("stops the video when the user ends the session", async () => {
