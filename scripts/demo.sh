@@ -69,7 +69,9 @@ grep '^demo sign-in:' "$log" || true
 echo "Opening the client; its 'local' environment points at the demo server."
 
 status=0
-VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local VANTLE_SUPPORT_URL="$support" build/host/vantle "$@" \
+# The demo agent runs on this machine: the window's video goes to it over loopback.
+VANTLE_LOCAL_CLIENT_API="$address" VANTLE_INITIAL_ENV=local VANTLE_SUPPORT_URL="$support" VANTLE_SUPPORT_LOOPBACK_ICE=1 \
+  build/host/vantle "$@" \
   >>"$demo_log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "make demo: the client stopped with status $status; the end of $demo_log:" >&2

@@ -1,8 +1,10 @@
-// Native support commands on the real executable: this host has no streaming
-// engine, so they answer that streaming is unavailable and report it as events.
+// Native support commands on the real executable where it cannot stream (its
+// GStreamer finds none of the streaming elements): they answer that streaming
+// is unavailable and report it as events.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { type App, type Display, launchApp, startDisplay } from "./harness";
+import { withoutStreamingElements } from "./support";
 
 const UNAVAILABLE = "Native support streaming is only available on Windows clients.";
 
@@ -12,7 +14,7 @@ describe("native support on this host", () => {
 
   beforeAll(async () => {
     display = await startDisplay();
-    app = await launchApp({ display });
+    app = await launchApp({ display, env: withoutStreamingElements() });
   });
   afterAll(async () => {
     await app?.close();

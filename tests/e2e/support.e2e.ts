@@ -1,121 +1,36 @@
 // Asking for support on the real executable, with the demo support service and
-// an agent: the application, which cannot stream, ends in the clear error and
-// sends no request; the test program with the streaming double runs the whole
+// an agent: the application where it cannot stream (GStreamer without its
+// elements) ends in the clear error and sends no request; the test program with the streaming double runs the whole
 // session (request, acceptance, offer, the agent's pointer and click, the end),
 // and with its failure switch ends in "Support Failed".
 import { randomUUID } from "node:crypto";
 import { dirname, join } from "node:path";
 import { By } from "selenium-webdriver";
 import { io, type Socket } from "socket.io-client";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 
-import { type Agent, answerFor, connectAgent } from "../../server/src/support/agent";
-import { type App, signedInApp, sleep, type Stack, startStack, vantleBinary } from "./harness";
+import { answerFor } from "../../server/src/support/agent";
+import { sleep, vantleBinary } from "./harness";
+import {
+  askForSupport,
+  buttonReads,
+  clickSupportButton,
+  openSettings,
+  supportButton,
+  supportJourney,
+  supportRowReads,
+  WINDOWS_ONLY,
+  withoutStreamingElements,
+} from "./support";
 
-const WINDOWS_ONLY = "Native application-window support streaming is only available on Windows clients.";
 const STREAMING_DOUBLE = join(dirname(vantleBinary), "vantle_streaming_double");
 const LOOPBACK_CANDIDATE = /^candidate:\d+ 1 udp \d+ 127\.0\.0\.1 \d+ typ host$/;
 // How long a message that should change nothing is given to change something.
 const SETTLE_MS = 1500;
 
-interface SupportJourney {
-  readonly stack: Stack;
-  readonly app: App;
-  readonly agent: Agent;
-}
-
-// A stack with the support service, an agent signed in to it, and the
-// program signed in with the service's address. Registers the block's set-up
-// and tear-down.
-function supportJourney(options: { binary?: string; env?: Record<string, string> } = {}): SupportJourney {
-  let stack: Stack | undefined;
-  let app: App | undefined;
-  let agent: Agent | undefined;
-  beforeAll(async () => {
-    const agentKey = randomUUID();
-    stack = await startStack({ supportAgentKey: agentKey });
-    const url = stack.server.supportUrl;
-    if (url === undefined) throw new Error("the demo server started no support service");
-    agent = await connectAgent({ url, agentKey, agentName: "Test Agent" });
-    app = await signedInApp(stack, {
-      env: { ...options.env, VANTLE_SUPPORT_URL: url },
-      ...(options.binary === undefined ? {} : { binary: options.binary }),
-    });
-  });
-  afterAll(async () => {
-    agent?.close();
-    await app?.close();
-    await stack?.close();
-  });
-  const made = <T>(value: T | undefined): T => {
-    if (value === undefined) throw new Error("the journey's set-up has not run");
-    return value;
-  };
-  return {
-    get stack() {
-      return made(stack);
-    },
-    get app() {
-      return made(app);
-    },
-    get agent() {
-      return made(agent);
-    },
-  };
-}
-
-async function openSettings(app: App): Promise<void> {
-  await (await app.find("[data-testid=logo]")).click();
-  const overlay = await app.find("[data-testid=settings]");
-  await app.driver.wait(async () => (await overlay.getCssValue("opacity")) === "1", 5000, "settings never drawn");
-}
-
-// Waits until the settings overlay's "Get Support" row reads `status`.
-async function supportRowReads(app: App, status: string): Promise<void> {
-  await app.driver.wait(
-    async () => (await (await app.find("[data-testid=settings-support]")).getText()) === `Get Support ${status}`,
-    15000,
-    `"Get Support" never read ${status}`,
-  );
-}
-
-// Asks for support from the settings overlay once an agent is online.
-async function askForSupport(app: App): Promise<void> {
-  await openSettings(app);
-  await supportRowReads(app, "online");
-  await (await app.find("[data-testid=settings-support]")).click();
-  await app.driver.wait(
-    async () => (await app.driver.findElements(By.css("[data-testid=settings]"))).length === 0,
-    5000,
-    "the settings overlay stayed open",
-  );
-}
-
-// The top bar's support button: its kind, label and title; null when none shows.
-async function supportButton(app: App): Promise<{ kind: string; label: string; title: string } | null> {
-  return app.driver.executeScript(
-    `const button = document.querySelector("[data-support-button]");
-     return button && { kind: button.dataset.supportButton, label: button.textContent, title: button.title };`,
-  );
-}
-
-async function buttonReads(app: App, kind: string, label: string): Promise<void> {
-  await app.driver.wait(
-    async () => {
-      const button = await supportButton(app);
-      return button?.kind === kind && button.label === label;
-    },
-    15000,
-    `the support button never read ${label}`,
-  );
-}
-
-async function clickSupportButton(app: App): Promise<void> {
-  await (await app.find("[data-support-button=active]")).click();
-}
-
 describe("support on the application, which cannot stream", () => {
-  const journey = supportJourney();
+  // The application streams where GStreamer has its elements; here it finds none.
+  const journey = supportJourney({ env: withoutStreamingElements() });
 
   it("reads online with an agent connected, and asking ends in the clear error without a request", async () => {
     const { app, agent } = journey;

@@ -4,10 +4,10 @@
 
 namespace vantle {
 
-std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const EnvironmentReader& environment) {
+std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const StreamingSetup& setup) {
   std::vector<std::unique_ptr<StreamingEngine>> engines;
   engines.push_back(
-      std::make_unique<StreamingDouble>(StreamingDouble::failure_of(environment("VANTLE_STREAMING_DOUBLE_FAIL"))));
+      std::make_unique<StreamingDouble>(StreamingDouble::failure_of(setup.environment("VANTLE_STREAMING_DOUBLE_FAIL"))));
   return engines;
 }
 

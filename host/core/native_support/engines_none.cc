@@ -3,7 +3,7 @@
 
 namespace vantle {
 
-std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const EnvironmentReader&) {
+std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const StreamingSetup&) {
   return {};
 }
 

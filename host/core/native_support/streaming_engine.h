@@ -3,6 +3,7 @@
 // that can run here, else the unavailable one, and keeps it for its lifetime.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,9 +59,28 @@ std::unique_ptr<StreamingEngine> choose_streaming_engine(std::vector<std::unique
 // Reads a setting of the environment; nullopt when it is not set.
 using EnvironmentReader = std::function<std::optional<std::string>(const std::string& name)>;
 
+// What the host hands its engines when it chooses one (after the toolkit is
+// up, before the window exists).
+struct StreamingSetup {
+  EnvironmentReader environment;
+  // Saved frames go under this folder (the host's data folder).
+  std::string data_dir;
+  // Gather connectivity candidates on 127.0.0.1 alone. Tests only: machines
+  // that stream to an agent elsewhere leave it off.
+  bool loopback_ice = false;
+  // Whether the windows are X11 windows (not a Wayland session).
+  bool x11 = false;
+  // The X window id of the application window; 0 while it is not shown.
+  // Any thread.
+  std::function<std::uint64_t()> capture_window;
+  // Where an engine says why it cannot run (the host's standard error).
+  std::function<void(const std::string& line)> log;
+};
+
 // The engines this program is built with, best first. Defined once per
-// program (engines_none.cc for the application), as its identity is.
-std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const EnvironmentReader& environment);
+// program (engines_none.cc, or the GStreamer engine's list, for the
+// application), as its identity is.
+std::vector<std::unique_ptr<StreamingEngine>> built_streaming_engines(const StreamingSetup& setup);
 
 // A candidate as the page receives it: `candidate`, then `sdpMid` and
 // `sdpMLineIndex` when present.

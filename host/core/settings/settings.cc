@@ -198,6 +198,7 @@ Result<HostSettings> load_settings(const std::vector<std::string>& args, const E
     }
   }
   if (s.data_dir.empty()) return Error("no data directory: set --data-dir or VANTLE_DATA_DIR");
+  s.support_loopback_ice = env("VANTLE_SUPPORT_LOOPBACK_ICE") == std::optional<std::string>("1");
   // Never outside automation: an ordinary start always asks the user where to save.
   if (auto dir = env("VANTLE_TEST_SAVE_DIR"); s.automation && dir && !dir->empty()) s.test_save_dir = *dir;
   return s;

@@ -14,6 +14,8 @@
 //   (over the build's default), the same for every environment.
 //   VANTLE_MAP_STYLE, or "mapStyle" in the settings file: the address (http or https) of the
 //   location map's style document; unset, the interface uses map/style.json of the server.
+//   VANTLE_SUPPORT_LOOPBACK_ICE=1: support streaming gathers connectivity candidates on
+//   127.0.0.1 alone (tests on one machine; off everywhere else).
 //   VANTLE_MAP_TOKEN, or "mapToken" in the settings file: a token the interface sends as
 //   `access_token` with requests to the map style's own host.
 #pragma once
@@ -39,6 +41,7 @@ struct HostSettings {
   std::string support_url;                        // empty: the build's default
   std::string map_style;                          // empty: the server's own style
   std::string map_token;                          // empty: none
+  bool support_loopback_ice = false;              // support streaming on 127.0.0.1 alone
   std::vector<std::string> warnings;              // settings that were ignored, and why
 };
 

@@ -159,5 +159,15 @@ TEST(Settings, the_test_save_folder_is_kept_with_automation_only) {
   }
 }
 
+TEST(Settings, support_streams_on_loopback_alone_only_when_asked_with_1) {
+  for (const auto& [value, expected] : std::vector<std::pair<std::optional<std::string>, bool>>{
+           {std::nullopt, false}, {"1", true}, {"0", false}, {"", false}, {"yes", false}}) {
+    auto s = load_settings({}, value ? env_of({{"VANTLE_SUPPORT_LOOPBACK_ICE", *value}}) : env_of({}), std::nullopt,
+                           "/data");
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s->support_loopback_ice, expected) << value.value_or("(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace vantle

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +61,8 @@ struct Host {
   UpdaterSettings updater;
   NativeSupportState native_support;
   std::unique_ptr<StreamingEngine> streaming;
+  // The X window id of `main` once shown, for the streaming engine's capture.
+  std::atomic<std::uint64_t> capture_window{0};
   GtkMainThread main_thread;
   ByteStore bytes;
   ChosenFiles chosen;
@@ -181,6 +184,22 @@ void install_menu(GtkApplication* app, Host* host) {
   g_object_unref(bar);
 }
 
+// The first streaming engine this program is built with that can run here.
+// Once GTK is up, which tells whether the windows are X11 windows.
+void choose_streaming(Host* host) {
+  StreamingSetup setup;
+  setup.environment = [](const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  setup.data_dir = host->settings.data_dir;
+  setup.loopback_ice = host->settings.support_loopback_ice;
+  setup.x11 = x11_display();
+  setup.capture_window = [host] { return host->capture_window.load(); };
+  setup.log = [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); };
+  host->streaming = choose_streaming_engine(built_streaming_engines(setup));
+}
+
 void create_main_window(GtkApplication* app, Host* host) {
   GtkWidget* window = gtk_application_window_new(app);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
@@ -242,6 +261,7 @@ void create_main_window(GtkApplication* app, Host* host) {
   host->web_view->load();
   gtk_widget_show_all(window);
   gtk_window_present(host->window);
+  host->capture_window = x11_window_id(host->window);
 }
 
 }  // namespace
@@ -310,11 +330,6 @@ int run_host() {
   host->update_service->set_download_folder(downloads ? downloads : g_get_home_dir());
   host->process = std::make_unique<GtkProcessControl>(G_APPLICATION(app), command_line, install.launcher);
   host->events = std::make_unique<EventHub>(host->main_thread);
-  // The first streaming engine this program is built with that can run here.
-  host->streaming = choose_streaming_engine(built_streaming_engines([](const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }));
   // Read once, before the page exists. The data folder holds the fallback file.
   if (g_mkdir_with_parents(host->settings.data_dir.c_str(), 0700) != 0)
     fatal("cannot create the data folder " + host->settings.data_dir);
@@ -322,8 +337,11 @@ int run_host() {
       host->settings.data_dir, [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); });
   // 4. The command table is built with the window (it needs the window's services).
   // 6. Menu and services once GTK is up; 7. the window on activation.
-  g_signal_connect(app, "startup",
-                   G_CALLBACK(+[](GtkApplication* a, gpointer h) { install_menu(a, static_cast<Host*>(h)); }),
+  g_signal_connect(app, "startup", G_CALLBACK(+[](GtkApplication* a, gpointer h) {
+                     auto* host = static_cast<Host*>(h);
+                     install_menu(a, host);
+                     choose_streaming(host);
+                   }),
                    host.get());
   g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer h) {
                      auto* host = static_cast<Host*>(h);
@@ -345,6 +363,11 @@ int run_host() {
   host->dialog.reset();            // answers open dialogs so no worker waits
   host->update_service->cancel();  // a download in progress stops rather than outlive the window
   host->uploads.stop_all();        // and so do uploads
+  if (host->streaming) {
+    // A stream still running ends before the events it reports to.
+    auto stopped = host->streaming->stop(host->native_support);
+    (void)stopped;
+  }
   host.reset();
   g_object_unref(app);
   return status;

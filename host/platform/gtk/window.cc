@@ -1,6 +1,19 @@
 #include "platform/gtk/window.h"
 
+#include <gdk/gdkx.h>
+
 namespace vantle::gtk {
+
+bool x11_display() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display);
+}
+
+std::uint64_t x11_window_id(GtkWindow* window) {
+  GdkWindow* native = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  if (!native || !GDK_IS_X11_WINDOW(native)) return 0;
+  return static_cast<std::uint64_t>(gdk_x11_window_get_xid(native));
+}
 
 GtkWindowControl::GtkWindowControl(GtkWindow* window) : window_(window) {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);

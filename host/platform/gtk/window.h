@@ -3,9 +3,18 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
+
 #include "core/services/services.h"
 
 namespace vantle::gtk {
+
+// Whether GTK draws on an X server (not a Wayland compositor). After GTK is up.
+bool x11_display();
+
+// The X window id of `window`, 0 when it is not realised or not an X window.
+// Main thread.
+std::uint64_t x11_window_id(GtkWindow* window);
 
 class GtkWindowControl final : public WindowControl {
  public:

@@ -4,9 +4,13 @@
 //
 // Run for the demo: `npm --prefix server run agent -- --url URL` (the key
 // from VANTLE_SUPPORT_AGENT_KEY): it accepts every request, answers each
-// offer and moves the pointer slowly round the window.
+// offer (an offer with a video line in media mode: the video is received
+// over loopback and its frames counted, see mediaReceiver.ts) and moves the
+// pointer slowly round the window.
 
 import { io, type Socket } from "socket.io-client";
+
+import type { MediaReceiver } from "./mediaReceiver";
 
 export interface AgentRequest {
   sessionId: string;
@@ -138,17 +142,40 @@ export function answerFor(offer: unknown): { type: "answer"; sdp: string } {
   };
 }
 
-/** The demo agent: accepts every request, answers, and circles the pointer until the session ends. */
+/** The offer's type and body when it is an offer with a video line. */
+export function videoOffer(description: unknown): { type: "offer"; sdp: string } | null {
+  const { type, sdp } = (description ?? {}) as { type?: unknown; sdp?: unknown };
+  if (type !== "offer" || typeof sdp !== "string" || !/^m=video /m.test(sdp)) return null;
+  return { type, sdp };
+}
+
+/** How often the demo agent logs the frames it received. */
+const FRAME_LOG_MS = 5000;
+
+/**
+ * The demo agent: accepts every request, answers (receiving the video of an
+ * offer with a video line, and logging its frame count every few seconds),
+ * and circles the pointer until the session ends.
+ */
 export async function runDemoAgent(url: string, agentKey: string): Promise<void> {
   const agent = await connectAgent({ url, agentKey, agentName: "Demo Agent" });
   process.stdout.write(`demo support agent connected to ${url}\n`);
   const circling = new Map<string, NodeJS.Timeout>();
+  const receivers = new Map<string, Promise<MediaReceiver | null>>();
   agent.socket.on("agent:request", (request: AgentRequest) => {
     process.stdout.write(`support request ${request.sessionId}; accepting\n`);
     agent.accept(request.sessionId);
   });
+  agent.socket.on("agent:ice-candidate", (message: { sessionId: string; candidate?: unknown }) => {
+    void receivers.get(message.sessionId)?.then((media) => media?.addCandidate(message.candidate));
+  });
   agent.socket.on("agent:offer", (message: { sessionId: string; description?: unknown }) => {
-    agent.answer(message.sessionId, answerFor(message.description));
+    const offer = videoOffer(message.description);
+    if (offer === null) {
+      agent.answer(message.sessionId, answerFor(message.description));
+    } else {
+      receivers.set(message.sessionId, startReceiving(agent, message.sessionId, offer));
+    }
     let step = 0;
     circling.set(
       message.sessionId,
@@ -166,6 +193,40 @@ export async function runDemoAgent(url: string, agentKey: string): Promise<void>
   agent.socket.on("agent:ended", (message: { sessionId: string; reason?: string }) => {
     clearInterval(circling.get(message.sessionId));
     circling.delete(message.sessionId);
+    void receivers.get(message.sessionId)?.then((media) => media?.close());
+    receivers.delete(message.sessionId);
     process.stdout.write(`support session ${message.sessionId} ended (${message.reason ?? ""})\n`);
   });
+}
+
+// Answers a video offer with werift and logs the frames until the session ends.
+async function startReceiving(
+  agent: Agent,
+  sessionId: string,
+  offer: { type: "offer"; sdp: string },
+): Promise<MediaReceiver | null> {
+  try {
+    // Loaded only here: the tests that use no media need no WebRTC stack.
+    const { receiveMedia } = await import("./mediaReceiver");
+    const media = await receiveMedia(offer, (candidate) => agent.candidate(sessionId, candidate));
+    agent.answer(sessionId, media.answer);
+    const timer = setInterval(() => {
+      process.stdout.write(
+        `session ${sessionId}: ${media.frames()} frames received (ICE ${media.state()})\n`,
+      );
+    }, FRAME_LOG_MS);
+    const close = media.close;
+    media.close = async () => {
+      clearInterval(timer);
+      process.stdout.write(`session ${sessionId}: ${media.frames()} frames received in all\n`);
+      await close();
+    };
+    return media;
+  } catch (err) {
+    process.stdout.write(
+      `session ${sessionId}: cannot receive the video (${err instanceof Error ? err.message : String(err)})\n`,
+    );
+    agent.answer(sessionId, answerFor(offer));
+    return null;
+  }
 }
