@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -132,6 +133,29 @@ TEST(StreamingEngineChoice, takes_the_first_engine_that_can_run_else_the_unavail
       EXPECT_EQ(refused.error().message(), kStreamingUnavailable);
     }
   }
+}
+
+TEST(StreamingEngineChoice, a_deferred_engine_chooses_once_on_first_use_and_a_stop_before_chooses_nothing) {
+  int choices = 0;
+  auto deferred = make_deferred_engine([&] {
+    ++choices;
+    return std::make_unique<StreamingDouble>(DoubleFailure::kNone);
+  });
+  NativeSupportState state;
+  ASSERT_TRUE(set_session(state, std::string("s")).ok());
+  ASSERT_TRUE(deferred->stop(state).ok());
+  EXPECT_EQ(choices, 0);
+  EXPECT_EQ(state.session_id(), std::nullopt);
+
+  std::vector<std::thread> askers;
+  std::atomic<int> available{0};
+  for (int i = 0; i < 4; ++i) askers.emplace_back([&] { available += deferred->available() ? 1 : 0; });
+  for (auto& asker : askers) asker.join();
+  EXPECT_EQ(available, 4);
+  EXPECT_EQ(choices, 1);
+
+  auto none = make_deferred_engine([] { return nullptr; });
+  EXPECT_FALSE(none->available());
 }
 
 TEST(StreamingDoubleFailure, only_create_offer_switches_the_failure_on) {

@@ -56,6 +56,11 @@ std::unique_ptr<StreamingEngine> make_unavailable_engine();
 // The first of `built` whose available() is true, else the unavailable engine.
 std::unique_ptr<StreamingEngine> choose_streaming_engine(std::vector<std::unique_ptr<StreamingEngine>> built);
 
+// An engine that makes its choice with `choose` the first time it is used,
+// once, whatever the thread: looking for a real engine loads its libraries
+// and their plugin lists, which the start of the program should not wait for.
+std::unique_ptr<StreamingEngine> make_deferred_engine(std::function<std::unique_ptr<StreamingEngine>()> choose);
+
 // Reads a setting of the environment; nullopt when it is not set.
 using EnvironmentReader = std::function<std::optional<std::string>(const std::string& name)>;
 

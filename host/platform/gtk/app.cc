@@ -184,8 +184,9 @@ void install_menu(GtkApplication* app, Host* host) {
   g_object_unref(bar);
 }
 
-// The first streaming engine this program is built with that can run here.
-// Once GTK is up, which tells whether the windows are X11 windows.
+// The first streaming engine this program is built with that can run here,
+// looked for when support is first asked about. Set up once GTK is up, which
+// tells whether the windows are X11 windows.
 void choose_streaming(Host* host) {
   StreamingSetup setup;
   setup.environment = [](const std::string& name) {
@@ -197,7 +198,8 @@ void choose_streaming(Host* host) {
   setup.x11 = x11_display();
   setup.capture_window = [host] { return host->capture_window.load(); };
   setup.log = [](const std::string& line) { std::fprintf(stderr, "vantle: %s\n", line.c_str()); };
-  host->streaming = choose_streaming_engine(built_streaming_engines(setup));
+  host->streaming =
+      make_deferred_engine([setup] { return choose_streaming_engine(built_streaming_engines(setup)); });
 }
 
 void create_main_window(GtkApplication* app, Host* host) {
