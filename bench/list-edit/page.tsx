@@ -45,8 +45,8 @@ const SECTION = {
   },
 };
 
-function makeRecord(): Record<string, unknown> {
-  const lines = Array.from({ length: LINES }, (_, index) => ({
+function makeRecord(count: number): Record<string, unknown> {
+  const lines = Array.from({ length: count }, (_, index) => ({
     _id: `line-${index}`,
     line_number: index + 1,
     line_sku: `SKU-${String(10000 + index)}`,
@@ -58,8 +58,8 @@ function makeRecord(): Record<string, unknown> {
   return { _id: "bench-order", document_title: "Benchmark order", order_lines: lines };
 }
 
-function Order({ memo }: { memo: boolean }) {
-  const [record, setRecord] = useState(makeRecord);
+function Order({ memo, lines }: { memo: boolean; lines: number }) {
+  const [record, setRecord] = useState(() => makeRecord(lines));
   useLayoutEffect(() => {
     if (keyAt !== null) commits.push(performance.now() - keyAt);
   }, [record]);
@@ -85,6 +85,8 @@ document.body.appendChild(host);
 const root = createRoot(host);
 
 let samples: number[] = [];
+/** From each key to the start of the frame that shows it (before its style, layout and paint). */
+let frames: number[] = [];
 let renders: number[] = [];
 /** From each key to React's commit of the change it made. */
 let commits: number[] = [];
@@ -97,6 +99,7 @@ document.addEventListener(
     keyAt = start;
     const before = cardRenderCount();
     requestAnimationFrame(() => {
+      frames.push(performance.now() - start);
       const channel = new MessageChannel();
       channel.port1.onmessage = () => {
         samples.push(performance.now() - start);
@@ -123,9 +126,9 @@ function afterPaint(): Promise<number> {
 declare global {
   interface Window {
     __listEditBench?: {
-      /** Draws a fresh order of 1,000 lines; resolves to the times until React committed it and until its first frame was painted. */
-      open: (memo: boolean) => Promise<{ commit: number; paint: number }>;
-      results: () => { samples: number[]; renders: number[]; commits: number[]; cards: number };
+      /** Draws a fresh order of `lines` lines (1,000 unless told); resolves to the times until React committed it, until its first frame was painted and until a frame showing every card was. */
+      open: (memo: boolean, lines?: number) => Promise<{ commit: number; paint: number; whole: number }>;
+      results: () => { samples: number[]; frames: number[]; renders: number[]; commits: number[]; cards: number };
       painted: (count: number) => Promise<void>;
       close: () => void;
     };
@@ -133,22 +136,26 @@ declare global {
 }
 
 window.__listEditBench = {
-  async open(memo) {
+  async open(memo, lines = LINES) {
     root.render(null);
     await afterPaint();
     samples = [];
+    frames = [];
     renders = [];
     commits = [];
     keyAt = null;
     const start = performance.now();
     flushSync(() => {
-      root.render(<Order memo={memo} />);
+      root.render(<Order memo={memo} lines={lines} />);
     });
     const committed = performance.now();
     const painted = await afterPaint();
-    return { paint: painted - start, commit: committed - start };
+    // A long list shows its first cards at once and the rest right after.
+    while (host.querySelectorAll(".lc").length < lines) await afterPaint();
+    const whole = await afterPaint();
+    return { paint: painted - start, commit: committed - start, whole: whole - start };
   },
-  results: () => ({ samples, renders, commits, cards: host.querySelectorAll(".lc").length }),
+  results: () => ({ samples, frames, renders, commits, cards: host.querySelectorAll(".lc").length }),
   painted(count) {
     const until = performance.now() + 3000;
     return new Promise((done) => {

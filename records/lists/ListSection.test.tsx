@@ -175,6 +175,27 @@ describe("a list card", () => {
   });
 });
 
+describe("a long card list", () => {
+  it("draws every card in list order, in runs, and keeps each drawn card when a row is added", () => {
+    const rows = Array.from({ length: 120 }, (_, index) => ({
+      _id: String(index),
+      sku: `S-${index}`,
+    }));
+    const section = { ...LINES, section_list_push: { list_push_label: "ADD LINE" } };
+    show(section, { _id: "doc", lines: rows });
+    const keys = () => $$(".lc").map((card) => card.dataset.rowKey);
+    expect(keys()).toEqual(rows.map((row) => `id:${row._id}`));
+    expect($$(".lc-list > .lc-chunk").length).toBeGreaterThan(1);
+    const before = $$(".lc");
+    click($$("button").find((button) => button.textContent.includes("ADD LINE")));
+    const after = $$(".lc");
+    expect(after).toHaveLength(121);
+    after.slice(0, 120).forEach((card, index) => {
+      expect(card).toBe(before[index]);
+    });
+  });
+});
+
 describe("a list section", () => {
   const RELATED: Section = {
     section_type: "tab_fragment",

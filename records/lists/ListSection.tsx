@@ -3,12 +3,13 @@
 // Every change makes a new list through rows.ts, in which the rows it did
 // not touch are the same objects, and hands it to the record's field edit.
 
-import { useLayoutEffect, useMemo, useState } from "react";
+import { startTransition, useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { isRecord } from "../../client/decode/json.ts";
 import type { Section } from "../decode/schema.ts";
 import type { DifferenceMap } from "../document/rules.ts";
 import { useColumnCount } from "../document/useColumnCount.ts";
 import { MemoListCard, ListCard } from "./Card.tsx";
+import { createChunkPlanner, type ChunkPlanner } from "./chunks.ts";
 import { ItemSelector } from "./ItemSelector.tsx";
 import { ListFetchIdButton, ListPushButton } from "./ListButtons.tsx";
 import { listRows, rowKey } from "./rows.ts";
@@ -30,11 +31,37 @@ export interface ListSectionProps {
   memoRows?: boolean | undefined;
 }
 
+/**
+ * A card's usual height in pixels, for the space a run of cards not yet drawn
+ * holds in the list; once drawn, a run holds its last real height.
+ */
+const CARD_HEIGHT_GUESS = 152;
+
+/**
+ * Rows the first drawing of a list shows (in whole runs); the rest follow in a
+ * transition right after, so a long list shows its top at once.
+ */
+const FIRST_ROWS = 50;
+
 function openIdOf(template: unknown, row: unknown): string | null {
   if (template === undefined) return null;
   const value = resolveValueTemplate(template, row);
   if (typeof value === "string" && value !== "") return value;
   return typeof value === "number" ? String(value) : null;
+}
+
+/**
+ * The list's rows cut into the planner's runs: each run's id, its first row's
+ * index and its rows; only the runs that start before row `upTo`.
+ */
+function planChunks(planner: ChunkPlanner, rows: readonly unknown[], upTo: number) {
+  let first = 0;
+  const runs = planner.plan(rows.map((row, index) => rowKey(row, index))).map((chunk) => {
+    const part = { id: chunk.id, first, rows: rows.slice(first, first + chunk.keys.length) };
+    first += chunk.keys.length;
+    return part;
+  });
+  return runs.filter((run) => run.first < upTo);
 }
 
 export function ListSection(props: ListSectionProps) {
@@ -56,6 +83,15 @@ export function ListSection(props: ListSectionProps) {
     log,
   };
   const [editor] = useState(() => createListEditor(inputs));
+  const [planner] = useState(() => createChunkPlanner());
+  const [whole, setWhole] = useState(false);
+  useEffect(() => {
+    if (!whole) {
+      startTransition(() => {
+        setWhole(true);
+      });
+    }
+  }, [whole]);
   useLayoutEffect(() => {
     editor.update(inputs);
   });
@@ -84,26 +120,36 @@ export function ListSection(props: ListSectionProps) {
           {rows.length === 0 ? (
             <div className="lc-list__empty">empty</div>
           ) : (
-            rows.map((row, index) => {
-              const key = rowKey(row, index);
-              return (
-                <Card
-                  key={key}
-                  row={isRecord(row) ? row : {}}
-                  rowKey={key}
-                  schema={cardSchema}
-                  listKey={listKey}
-                  columns={columns}
-                  readOnly={readOnly}
-                  differences={differences}
-                  opened={openedOf(row)}
-                  innerTables
-                  onField={editor.field}
-                  onToggle={editor.toggle}
-                  dragOf={editor.dragOf}
-                />
-              );
-            })
+            planChunks(planner, rows, whole ? Infinity : FIRST_ROWS).map(
+              ({ id, first, rows: shown }) => (
+                <div
+                  key={id}
+                  className="lc-chunk"
+                  style={{ containIntrinsicSize: `auto ${shown.length * CARD_HEIGHT_GUESS}px` }}
+                >
+                  {shown.map((row, offset) => {
+                    const key = rowKey(row, first + offset);
+                    return (
+                      <Card
+                        key={key}
+                        row={isRecord(row) ? row : {}}
+                        rowKey={key}
+                        schema={cardSchema}
+                        listKey={listKey}
+                        columns={columns}
+                        readOnly={readOnly}
+                        differences={differences}
+                        opened={openedOf(row)}
+                        innerTables
+                        onField={editor.field}
+                        onToggle={editor.toggle}
+                        dragOf={editor.dragOf}
+                      />
+                    );
+                  })}
+                </div>
+              ),
+            )
           )}
         </div>
       )}

@@ -119,7 +119,7 @@ describe("dragging cards between records", () => {
   /** The classes of the cards of an order's Lines list, in their order. */
   const cardClasses = (pane: string) =>
     script<string[]>(
-      `return Array.from(document.querySelectorAll(arguments[0] + " .lc-section[data-list=order_lines] .lc-list > .lc")).map((c) => c.className);`,
+      `return Array.from(document.querySelectorAll(arguments[0] + " .lc-section[data-list=order_lines] .lc-list .lc")).map((c) => c.className);`,
       pane,
     );
   const marked = () => script<number>(`return document.querySelectorAll("[data-drop-hover]").length`);
