@@ -1,0 +1,168 @@
+#include "platform/gtk/close_guard.h"
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+namespace vantle::gtk {
+
+CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
+  // Either may be finalized first; the destructor disconnects only what is left.
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+}
+
+CloseGuard::~CloseGuard() {
+  if (timeout_) g_source_remove(timeout_);
+  if (question_) gtk_widget_destroy(question_);
+  if (confirmation_) webkit_script_dialog_close(confirmation_);
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  }
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
+}
+
+gboolean CloseGuard::on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+  try {
+    auto* guard = static_cast<CloseGuard*>(self);
+    if (guard->closing_) return FALSE;
+    guard->request_close();
+  } catch (...) {
+  }
+  return TRUE;
+}
+
+void CloseGuard::request_close() {
+  if (question_) {
+    gtk_window_present(GTK_WINDOW(question_));
+    return;
+  }
+  if (requested_) return;
+  requested_ = true;
+  asked_at_ = g_get_monotonic_time();
+  const auto limit = static_cast<guint>(kPageAnswerTimeout.count());
+  timeout_ = g_timeout_add(limit, on_timeout, this);
+  // Answered by the view's "close" (the page may go) or by a before-unload
+  // confirmation (it asks to stay); a page that is not running closes at once.
+  webkit_web_view_try_close(view_);
+}
+
+gboolean CloseGuard::on_timeout(gpointer self) noexcept {
+  auto* guard = static_cast<CloseGuard*>(self);
+  guard->timeout_ = 0;
+  try {
+    if (guard->requested_ && !guard->question_) guard->step(PageReply::kNone, LeaveChoice::kNone);
+  } catch (...) {
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void CloseGuard::on_view_close(WebKitWebView*, gpointer self) noexcept {
+  try {
+    // Also an ending WebDriver session closing the view: no request is under way then.
+    static_cast<CloseGuard*>(self)->close_now();
+  } catch (...) {
+  }
+}
+
+gboolean CloseGuard::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) noexcept {
+  try {
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+    auto* guard = static_cast<CloseGuard*>(self);
+    if (guard->question_) {
+      // One question at a time; a second confirmation stays on the page.
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      return TRUE;
+    }
+    if (guard->requested_)
+      guard->step(PageReply::kAsksToStay, LeaveChoice::kNone);
+    else
+      guard->ask();  // a reload or another navigation
+    // Held until the user answers; WebKit waits for it.
+    guard->confirmation_ = webkit_script_dialog_ref(dialog);
+  } catch (...) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  }
+  return TRUE;
+}
+
+void CloseGuard::ask() {
+  GtkWidget* question = gtk_dialog_new_with_buttons(kLeaveTitle, window_,
+                                                    GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                                    "Stay", GTK_RESPONSE_CANCEL, "Leave", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* text = gtk_label_new(kLeaveText);
+  g_object_set(text, "margin", 18, nullptr);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(question))), text);
+  // "Stay" is the default: Return answers it, and Escape (the dialog's close) does too.
+  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+  gtk_window_set_resizable(GTK_WINDOW(question), FALSE);
+  g_signal_connect(question, "response", G_CALLBACK(on_response), this);
+  // Destroyed with the window too (an ending WebDriver session closes it).
+  g_signal_connect(question, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) noexcept {
+                     auto* guard = static_cast<CloseGuard*>(self);
+                     if (guard->question_ == widget) guard->question_ = nullptr;
+                   }),
+                   this);
+  gtk_widget_show_all(question);
+  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL));
+  gtk_window_present(GTK_WINDOW(question));
+  question_ = question;
+}
+
+void CloseGuard::on_response(GtkDialog* question, gint response, gpointer self) noexcept {
+  auto* guard = static_cast<CloseGuard*>(self);
+  try {
+    const LeaveChoice choice = response == GTK_RESPONSE_ACCEPT ? LeaveChoice::kLeave : LeaveChoice::kStay;
+    guard->question_ = nullptr;
+    gtk_widget_destroy(GTK_WIDGET(question));
+    // WebKit goes on with what it held up (the close, the reload) or stays.
+    if (WebKitScriptDialog* confirmation = std::exchange(guard->confirmation_, nullptr)) {
+      webkit_script_dialog_confirm_set_confirmed(confirmation, choice == LeaveChoice::kLeave);
+      webkit_script_dialog_close(confirmation);
+    }
+    if (guard->requested_) guard->step(PageReply::kAsksToStay, choice);
+  } catch (...) {
+  }
+}
+
+void CloseGuard::step(PageReply reply, LeaveChoice choice) {
+  const auto waited = std::chrono::milliseconds((g_get_monotonic_time() - asked_at_) / 1000);
+  switch (decide_close(reply, choice, waited)) {
+    case CloseStep::kWait:
+      break;
+    case CloseStep::kAskUser:
+      if (!question_) ask();
+      break;
+    case CloseStep::kClose:
+      // After "Leave" the page closes the view itself; a page that never
+      // answered is not waited for.
+      if (reply == PageReply::kNone) std::fprintf(stderr, "vantle: the page did not answer in time; closing\n");
+      close_now();
+      break;
+    case CloseStep::kKeepOpen:
+      end_request();
+      break;
+  }
+}
+
+void CloseGuard::end_request() {
+  requested_ = false;
+  if (timeout_) g_source_remove(std::exchange(timeout_, 0));
+}
+
+void CloseGuard::close_now() {
+  if (closing_) return;
+  closing_ = true;
+  end_request();
+  // The delete event lets this one through; the window's "destroy" ends the application.
+  gtk_window_close(window_);
+}
+
+}  // namespace vantle::gtk
