@@ -154,12 +154,22 @@
     }));
   }, true);
 
+  // Asked by the host before the window closes: whether a `beforeunload`
+  // listener of the page wants to stay (an upload still running).
+  function asksToStay() {
+    var event = new Event("beforeunload", { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  }
+
   Object.defineProperty(window, "__VANTLE__", {
     value: Object.freeze({ invoke: invoke, listen: listen, unlisten: unlisten, config: Object.freeze(config) }),
     writable: false, configurable: false, enumerable: false,
   });
   Object.defineProperty(window, "__VANTLE_HOST__", {
-    value: Object.freeze({ deliver: deliver, setDroppedPaths: setDroppedPaths, receiveBytes: receiveBytes }),
+    value: Object.freeze({
+      deliver: deliver, setDroppedPaths: setDroppedPaths, receiveBytes: receiveBytes, asksToStay: asksToStay,
+    }),
     writable: false, configurable: false, enumerable: false,
   });
 })();

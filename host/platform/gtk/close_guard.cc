@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace vantle::gtk {
@@ -16,6 +17,7 @@ CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view) : window_(window)
 }
 
 CloseGuard::~CloseGuard() {
+  g_cancellable_cancel(cancel_.get());
   if (timeout_) g_source_remove(timeout_);
   if (question_) gtk_widget_destroy(question_);
   if (confirmation_) webkit_script_dialog_close(confirmation_);
@@ -49,9 +51,33 @@ void CloseGuard::request_close() {
   asked_at_ = g_get_monotonic_time();
   const auto limit = static_cast<guint>(kPageAnswerTimeout.count());
   timeout_ = g_timeout_add(limit, on_timeout, this);
-  // Answered by the view's "close" (the page may go) or by a before-unload
-  // confirmation (it asks to stay); a page that is not running closes at once.
-  webkit_web_view_try_close(view_);
+  // The page's own `beforeunload` listeners answer (bridge.js). WebKit's
+  // try-close would ask them too, but holds the question back from a page the
+  // user has not clicked since it loaded, and a page whose upload runs must
+  // be asked whatever the user did last.
+  const guint64 serial = ++serial_;
+  webkit_web_view_call_async_javascript_function(
+      view_, "return window.__VANTLE_HOST__ ? window.__VANTLE_HOST__.asksToStay() : false;", -1, nullptr, nullptr,
+      nullptr, cancel_.get(), on_page_answer, new Answer{this, serial});
+}
+
+void CloseGuard::on_page_answer(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+  GError* raw = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+  GErrorPtr error(raw);
+  const bool stay = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  // Cancelled: the guard is gone.
+  if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  try {
+    CloseGuard* guard = answer->guard;
+    if (!guard->requested_ || answer->serial != guard->serial_ || guard->question_) return;
+    // A page that cannot answer (no bridge, a script error) holds nothing.
+    if (error) std::fprintf(stderr, "vantle: the page could not be asked before closing: %s\n", error->message);
+    guard->step(stay ? PageReply::kAsksToStay : PageReply::kMayClose, LeaveChoice::kNone);
+  } catch (...) {
+  }
 }
 
 gboolean CloseGuard::on_timeout(gpointer self) noexcept {
@@ -81,10 +107,7 @@ gboolean CloseGuard::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog
       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
       return TRUE;
     }
-    if (guard->requested_)
-      guard->step(PageReply::kAsksToStay, LeaveChoice::kNone);
-    else
-      guard->ask();  // a reload or another navigation
+    guard->ask();  // a reload or another navigation the page's guard holds up
     // Held until the user answers; WebKit waits for it.
     guard->confirmation_ = webkit_script_dialog_ref(dialog);
   } catch (...) {
@@ -126,8 +149,9 @@ void CloseGuard::on_response(GtkDialog* question, gint response, gpointer self) 
     if (WebKitScriptDialog* confirmation = std::exchange(guard->confirmation_, nullptr)) {
       webkit_script_dialog_confirm_set_confirmed(confirmation, choice == LeaveChoice::kLeave);
       webkit_script_dialog_close(confirmation);
+    } else if (guard->requested_) {
+      guard->step(PageReply::kAsksToStay, choice);
     }
-    if (guard->requested_) guard->step(PageReply::kAsksToStay, choice);
   } catch (...) {
   }
 }
@@ -141,8 +165,7 @@ void CloseGuard::step(PageReply reply, LeaveChoice choice) {
       if (!question_) ask();
       break;
     case CloseStep::kClose:
-      // After "Leave" the page closes the view itself; a page that never
-      // answered is not waited for.
+      // A page that never answered is not waited for.
       if (reply == PageReply::kNone) std::fprintf(stderr, "vantle: the page did not answer in time; closing\n");
       close_now();
       break;
