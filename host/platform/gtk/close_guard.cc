@@ -48,6 +48,7 @@ void CloseGuard::request_close() {
   }
   if (requested_) return;
   requested_ = true;
+  reply_ = PageReply::kNone;
   asked_at_ = g_get_monotonic_time();
   const auto limit = static_cast<guint>(kPageAnswerTimeout.count());
   timeout_ = g_timeout_add(limit, on_timeout, this);
@@ -72,10 +73,12 @@ void CloseGuard::on_page_answer(GObject* source, GAsyncResult* result, gpointer 
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   try {
     CloseGuard* guard = answer->guard;
-    if (!guard->requested_ || answer->serial != guard->serial_ || guard->question_) return;
+    if (!guard->requested_ || answer->serial != guard->serial_) return;
     // A page that cannot answer (no bridge, a script error) holds nothing.
     if (error) std::fprintf(stderr, "vantle: the page could not be asked before closing: %s\n", error->message);
-    guard->step(stay ? PageReply::kAsksToStay : PageReply::kMayClose, LeaveChoice::kNone);
+    guard->reply_ = stay ? PageReply::kAsksToStay : PageReply::kMayClose;
+    // While a navigation's question is open, the close waits for its answer.
+    if (!guard->question_) guard->step(guard->reply_, LeaveChoice::kNone);
   } catch (...) {
   }
 }
@@ -84,7 +87,7 @@ gboolean CloseGuard::on_timeout(gpointer self) noexcept {
   auto* guard = static_cast<CloseGuard*>(self);
   guard->timeout_ = 0;
   try {
-    if (guard->requested_ && !guard->question_) guard->step(PageReply::kNone, LeaveChoice::kNone);
+    if (guard->requested_) guard->step(guard->reply_, LeaveChoice::kNone);
   } catch (...) {
   }
   return G_SOURCE_REMOVE;
@@ -145,12 +148,14 @@ void CloseGuard::on_response(GtkDialog* question, gint response, gpointer self) 
     const LeaveChoice choice = response == GTK_RESPONSE_ACCEPT ? LeaveChoice::kLeave : LeaveChoice::kStay;
     guard->question_ = nullptr;
     gtk_widget_destroy(GTK_WIDGET(question));
-    // WebKit goes on with what it held up (the close, the reload) or stays.
+    // WebKit goes on with the navigation it held up (a reload), or stays.
     if (WebKitScriptDialog* confirmation = std::exchange(guard->confirmation_, nullptr)) {
       webkit_script_dialog_confirm_set_confirmed(confirmation, choice == LeaveChoice::kLeave);
       webkit_script_dialog_close(confirmation);
+      // A close asked meanwhile goes on from the page's answer.
+      if (guard->requested_) guard->step(guard->reply_, LeaveChoice::kNone);
     } else if (guard->requested_) {
-      guard->step(PageReply::kAsksToStay, choice);
+      guard->step(guard->reply_, choice);
     }
   } catch (...) {
   }

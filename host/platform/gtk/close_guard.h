@@ -52,6 +52,7 @@ class CloseGuard {
   GtkWindow* window_;
   WebKitWebView* view_;
   bool requested_ = false;                                // a close request is under way
+  PageReply reply_ = PageReply::kNone;                    // the page's answer to it
   bool closing_ = false;                                  // the window is being destroyed
   gint64 asked_at_ = 0;                                   // monotonic microseconds when the page was asked
   guint timeout_ = 0;                                     // the request's time limit, while it runs
