@@ -144,7 +144,8 @@ describe("dropped files in the intake, and leaving while they upload", () => {
       expect(Date.now()).toBeLessThan(deadline);
       await sleep(200);
     }
-    expect((await rows()).filter((row) => names.includes(row.name))).toHaveLength(3);
+    // Each once: the queue rows made way for the server's.
+    await waitFor("one row a file", async () => (await rows()).filter((row) => names.includes(row.name)).length === 3);
     for (const name of names) await expectStoredWhole(name);
     const stored = await serverFiles();
     expect(stored.find((file) => file.intake_name === "big.bin")?.intake_parts).toBe(5);
