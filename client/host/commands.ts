@@ -14,6 +14,11 @@ export interface ProgramCommands {
   pick_files: { args: undefined; answer: string[] };
   read_file_bytes: { args: { path: string }; answer: Uint8Array };
   /**
+   * At most `length` bytes (up to 16 MiB) of a file the user chose or dropped
+   * in this run, from `offset`; fewer where the file ends, none past its end.
+   */
+  read_file_range: { args: { path: string; offset: number; length: number }; answer: Uint8Array };
+  /**
    * Streams a file the user chose or dropped in this run to `url` as a
    * multipart form (the text `fields`, then the file part), raising
    * "upload:progress" {uploadId, sent, total} at most ten times a second

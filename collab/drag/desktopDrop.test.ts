@@ -140,6 +140,23 @@ describe("installDesktopDrops", () => {
     ]);
   });
 
+  it("carries the size the host measured for each path, leaving it out where it has none", () => {
+    const { win, onUpper, dropPaths } = setup();
+    win.dispatchEvent(dragEvent("dragover", withFiles(60, 60)));
+    dropPaths({
+      paths: ["/tmp/a.bin", 7, "/tmp/folder", "/tmp/b.bin", "/tmp/c.bin"],
+      sizes: [73400320, 5, null, -1, 0],
+      x: 60,
+      y: 60,
+    });
+    expect(onUpper).toHaveBeenCalledExactlyOnceWith([
+      { path: "/tmp/a.bin", name: "a.bin", type: "application/octet-stream", size: 73400320 },
+      { path: "/tmp/folder", name: "folder", type: "application/octet-stream" },
+      { path: "/tmp/b.bin", name: "b.bin", type: "application/octet-stream" },
+      { path: "/tmp/c.bin", name: "c.bin", type: "application/octet-stream", size: 0 },
+    ]);
+  });
+
   it.each([
     ["outside any window", { paths: ["/tmp/a.pdf"], x: 250, y: 250 }],
     ["on a window without a handler", { paths: ["/tmp/a.pdf"], x: 350, y: 50 }],

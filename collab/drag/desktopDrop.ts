@@ -21,9 +21,13 @@ import {
 /** The window event the page bridge raises for a drop from the desktop. */
 export const DROP_PATHS_EVENT = "vantle:drop-paths";
 
-/** The detail of `vantle:drop-paths`: the dropped paths and where the pointer was. */
+/**
+ * The detail of `vantle:drop-paths`: the dropped paths, the byte size of each
+ * (null for anything but a regular file) and where the pointer was.
+ */
 export interface DropPathsDetail {
   paths: string[];
+  sizes?: (number | null)[];
   x: number;
   y: number;
 }
@@ -46,9 +50,11 @@ export function fileTypeOf(name: string): string {
 }
 
 /** A dropped path as the handler gets it: its name is the last step ("file" when empty). */
-export function desktopFileOf(path: string): DesktopFile {
+export function desktopFileOf(path: string, size?: unknown): DesktopFile {
   const name = path.replace(/\\/g, "/").split("/").pop() || "file";
-  return { path, name, type: fileTypeOf(name) };
+  const file: DesktopFile = { path, name, type: fileTypeOf(name) };
+  if (typeof size === "number" && Number.isSafeInteger(size) && size >= 0) file.size = size;
+  return file;
 }
 
 /** The tracking's side of the drag events, with the page's events already read. */
@@ -114,15 +120,16 @@ function carriesFiles(event: PageDragEvent, pageDrag: boolean): boolean {
   return types.includes("Files") || (!pageDrag && types.includes("text/uri-list"));
 }
 
-function pathsOf(detail: unknown): DropPathsDetail | null {
+function filesOf(detail: unknown): { files: DesktopFile[]; x: unknown; y: unknown } | null {
   if (typeof detail !== "object" || detail === null) return null;
-  const { paths, x, y } = detail as Record<string, unknown>;
+  const { paths, sizes, x, y } = detail as Record<string, unknown>;
   if (!Array.isArray(paths)) return null;
-  return {
-    paths: paths.filter((path): path is string => typeof path === "string" && path !== ""),
-    x: x as number,
-    y: y as number,
-  };
+  const sizeList: unknown[] = Array.isArray(sizes) ? sizes : [];
+  const files: DesktopFile[] = [];
+  paths.forEach((path: unknown, index) => {
+    if (typeof path === "string" && path !== "") files.push(desktopFileOf(path, sizeList[index]));
+  });
+  return { files, x, y };
 }
 
 /**
@@ -176,10 +183,10 @@ export function installDesktopDrops(
     },
     [DROP_PATHS_EVENT](event) {
       // The drag is over whatever the detail holds: a malformed one only removes the mark.
-      const detail = pathsOf((event as CustomEvent<unknown>).detail);
+      const detail = filesOf((event as CustomEvent<unknown>).detail);
       entered = 0;
       if (detail === null) tracking.dragLeave();
-      else tracking.drop(detail.x, detail.y, detail.paths.map(desktopFileOf));
+      else tracking.drop(detail.x, detail.y, detail.files);
     },
   };
   for (const [type, listener] of Object.entries(listeners)) win.addEventListener(type, listener);

@@ -20,6 +20,8 @@ export interface DesktopFile {
   path: string;
   name: string;
   type: string;
+  /** Its byte size when the host measured it at the drop (a regular file). */
+  size?: number;
 }
 
 /** Takes the files dropped on a window: desktop files by path, or `File` objects a page handed over. */

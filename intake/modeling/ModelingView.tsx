@@ -5,10 +5,12 @@
 
 import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { asRecord, recordsOf } from "../../client/decode/json.ts";
+import { DROP_PATHS_EVENT, useDropTargets } from "../../collab/index.ts";
 import type { PostFetch } from "../../client/request/request.ts";
 import { useRightColumnWidth, type WidthStorage } from "../../client/ui/rightColumn.ts";
 import { FieldBrief, GroupBrief, TableBrief } from "../review/Briefs.tsx";
 import { FieldCards } from "../review/FieldCards.tsx";
+import { intakeFilesOf, type IntakeFile } from "../upload/pathFiles.ts";
 import { useUploadEngine, useUploadRows } from "../upload/useUploadEngine.ts";
 import {
   INTAKE_ID,
@@ -28,9 +30,17 @@ interface TableSelection {
   fields: LoomItem[] | null;
 }
 
+/**
+ * Whether a drag carries files. The host's web view names a drag of desktop
+ * files by its URI list only.
+ */
 function carriesFiles(event: DragEvent): boolean {
-  return Array.from(event.dataTransfer.types).includes("Files");
+  const types = Array.from(event.dataTransfer.types);
+  return types.includes("Files") || types.includes("text/uri-list");
 }
+
+/** The view's entry in the page's drop targets, under the document windows that float above it. */
+export const MODELING_DROP_TARGET = "intake-modeling";
 
 export const RIGHT_WIDTH_KEY = "os_dock_right_width";
 
@@ -51,6 +61,8 @@ export function ModelingView({
   const [table, setTable] = useState<TableSelection | null>(null);
   const [fieldId, setFieldId] = useState<string | null>(null);
   const [dragDepth, setDragDepth] = useState(0);
+  const root = useRef<HTMLDivElement>(null);
+  const dropTargets = useDropTargets();
 
   useEffect(() => {
     void engine.reloadServerRows();
@@ -102,14 +114,37 @@ export function ModelingView({
 
   const chosenField = table?.fields?.find((field) => itemId(field) === fieldId) ?? null;
 
-  function startUploads(files: File[]) {
-    if (files.length === 0) return;
-    tree.current?.navigateTo(INTAKE_ID, INTAKE_TITLE);
-    void engine.upload(files);
-  }
+  const startUploads = useCallback(
+    (files: IntakeFile[]) => {
+      if (files.length === 0) return;
+      tree.current?.navigateTo(INTAKE_ID, INTAKE_TITLE);
+      void engine.upload(files);
+    },
+    [engine],
+  );
+
+  // Files dropped from the desktop reach the page as paths, through the
+  // page's drop targets (the drop event itself carries none in the host).
+  useEffect(() => {
+    const element = root.current;
+    if (!dropTargets || !element) return;
+    dropTargets.register(MODELING_DROP_TARGET, element);
+    dropTargets.setFileDropHandler(MODELING_DROP_TARGET, (files) => {
+      startUploads(intakeFilesOf(files));
+    });
+    const endDrag = () => {
+      setDragDepth(0);
+    };
+    window.addEventListener(DROP_PATHS_EVENT, endDrag);
+    return () => {
+      window.removeEventListener(DROP_PATHS_EVENT, endDrag);
+      dropTargets.unregister(MODELING_DROP_TARGET);
+    };
+  }, [dropTargets, startUploads]);
 
   return (
     <div
+      ref={root}
       className="intake-view"
       data-testid="modeling-view"
       onDragEnter={(event) => {

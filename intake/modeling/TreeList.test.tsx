@@ -123,6 +123,15 @@ describe("TreeList", () => {
     await tree.answer(1, []);
     const card = tree.container.querySelector("[data-testid=intake-row]");
     expect(card?.textContent).toBe("data.csv—2.0 KB40%");
+    // A push reloads the level; the rows stay shown meanwhile.
+    act(() => {
+      window.dispatchEvent(
+        new CustomEvent(EXECUTE_FUNCTION_EVENT, { detail: { functionName: "initZones" } }),
+      );
+    });
+    expect(tree.pending).toHaveLength(3);
+    expect(tree.container.querySelectorAll("[data-testid=intake-row]")).toHaveLength(1);
+    expect(tree.text()).not.toContain("Loading…");
   });
 
   it.each([

@@ -114,7 +114,8 @@ export const TreeList = forwardRef<TreeListHandle, TreeListProps>(function TreeL
         ))}
       </div>
       <div className="intake-tree__items">
-        {loading ? (
+        {/* Upload rows stay while the intake level reloads (a push after each file). */}
+        {loading && !(atIntake && uploadRows.length > 0) ? (
           <div className="intake-tree__note">Loading…</div>
         ) : empty ? (
           <div className="intake-tree__note">No items here</div>

@@ -1,7 +1,10 @@
-// The engine's effects in the page: file slices, the page's digest, timers,
-// the console and the leave-page question.
+// The engine's effects in the page: file slices (and the host's range reads
+// of dropped files), the page's digest, timers, the console and the
+// leave-page question.
 
-import type { UploadEngineDeps, UploadFile } from "./engine.ts";
+import { invoke } from "../../client/host/index.ts";
+import type { UploadEngineDeps } from "./engine.ts";
+import { intakeRangeReader, type IntakeFile } from "./pathFiles.ts";
 import { browserTransport } from "./transport.ts";
 
 /**
@@ -32,12 +35,15 @@ function askBeforeLeaving(event: BeforeUnloadEvent) {
   event.preventDefault();
 }
 
-export function browserEngineDeps(): UploadEngineDeps<File & UploadFile> {
+export function browserEngineDeps(): UploadEngineDeps<IntakeFile> {
   return {
     transport: browserTransport(),
-    readRange: (file, start, end) => Promise.resolve(file.slice(start, end)),
-    // A slice of a chosen file holds no bytes until it is read.
-    readAhead: () => true,
+    readRange: intakeRangeReader((path, offset, length) =>
+      invoke("read_file_range", { path, offset, length }),
+    ),
+    // A slice of a chosen file holds no bytes until it is read; a dropped
+    // file's part is read into the page, so only one is held at a time.
+    readAhead: (file) => file instanceof File,
     sha256: sha256Hex,
     sleep: (ms) =>
       new Promise((resolve) => {

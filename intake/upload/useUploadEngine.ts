@@ -3,9 +3,10 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { browserEngineDeps } from "./browserDeps.ts";
 import { createUploadEngine, type UploadEngine } from "./engine.ts";
+import type { IntakeFile } from "./pathFiles.ts";
 import type { UploadRow } from "./rows.ts";
 
-export function useUploadEngine(): UploadEngine<File> {
+export function useUploadEngine(): UploadEngine<IntakeFile> {
   const [engine] = useState(() => createUploadEngine(browserEngineDeps()));
   useEffect(
     () => () => {
@@ -16,6 +17,6 @@ export function useUploadEngine(): UploadEngine<File> {
   return engine;
 }
 
-export function useUploadRows(engine: UploadEngine<File>): readonly UploadRow[] {
+export function useUploadRows(engine: UploadEngine<IntakeFile>): readonly UploadRow[] {
   return useSyncExternalStore(engine.subscribe, engine.rows);
 }

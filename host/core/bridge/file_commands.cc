@@ -1,11 +1,14 @@
 #include "core/bridge/file_commands.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <memory>
 
 #include "core/base/os_error.h"
 #include "core/bridge/command_table.h"
@@ -88,6 +91,44 @@ Result<std::vector<std::uint8_t>> read_file_bytes(const ReadFileBytesArgs& args,
 
 namespace {
 
+// Whole byte counts up to 2^53 (the largest every page number holds exactly).
+bool whole_bytes(double value) {
+  return std::isfinite(value) && value >= 0 && value <= 9007199254740992.0 && std::floor(value) == value;
+}
+
+}  // namespace
+
+Result<OpenedFile> read_file_range(const ReadFileRangeArgs& args, const ChosenFiles& chosen) {
+  if (!whole_bytes(args.offset))
+    return Error("cannot read " + args.path + ": the offset must be a whole number of bytes from 0");
+  if (!whole_bytes(args.length) || args.length > static_cast<double>(kMaxRangeBytes))
+    return Error("cannot read " + args.path + ": the length must be a whole number of bytes from 0 to " +
+                 std::to_string(kMaxRangeBytes) + " (16 MiB)");
+  auto file = open_chosen_file({args.path}, chosen);
+  if (!file.ok()) return file.error();
+  UniqueFd range(::memfd_create("vantle-file-range", MFD_CLOEXEC));
+  if (!range.valid()) return os_error(errno);
+  auto offset = static_cast<std::uint64_t>(args.offset);
+  auto left = static_cast<std::size_t>(args.length);
+  constexpr std::size_t kBuffer = std::size_t{1} << 20;
+  const std::size_t capacity = std::clamp<std::size_t>(left, 1, kBuffer);
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[capacity]);
+  while (left > 0) {
+    ssize_t n = ::pread(file->fd.get(), buffer.get(), std::min(capacity, left), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_error(errno);
+    if (n == 0) break;  // the end of the file
+    auto written = write_all(range.get(), buffer.get(), static_cast<std::size_t>(n));
+    if (!written.ok()) return written.error();
+    offset += static_cast<std::uint64_t>(n);
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::lseek(range.get(), 0, SEEK_SET) != 0) return os_error(errno);
+  return OpenedFile{std::move(range), true};
+}
+
+namespace {
+
 Result<Answer> pick_files_command(const NoArgs&, Services& s) {
   return Answer::of(pick_files(*s.dialog, *s.chosen));
 }
@@ -100,12 +141,19 @@ Result<Answer> read_file_bytes_command(const ReadFileBytesArgs& args, Services& 
   return Answer::of_file(std::move(file).value());
 }
 
+Result<Answer> read_file_range_command(const ReadFileRangeArgs& args, Services& s) {
+  auto range = read_file_range(args, *s.chosen);
+  if (!range.ok()) return range.error();
+  return Answer::of_file(std::move(range).value());
+}
+
 }  // namespace
 
 std::vector<Command> file_commands() {
   return {
       with_panel(command<NoArgs>("pick_files", RunsOn::kWorker, pick_files_command)),
       command<ReadFileBytesArgs>("read_file_bytes", RunsOn::kWorker, read_file_bytes_command),
+      command<ReadFileRangeArgs>("read_file_range", RunsOn::kWorker, read_file_range_command),
   };
 }
 

@@ -24,6 +24,7 @@
 #include "core/update/updater.h"
 #include "core/update/updater_settings.h"
 #include "core/upload/uploads.h"
+#include "platform/gtk/close_guard.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/drop.h"
 #include "platform/gtk/main_thread.h"
@@ -82,6 +83,7 @@ struct Host {
   std::unique_ptr<TestSaveFolderDialog> test_save_folder;  // under automation with VANTLE_TEST_SAVE_DIR
   std::unique_ptr<Bridge> bridge;
   std::unique_ptr<WebView> web_view;
+  std::unique_ptr<CloseGuard> close_guard;
   // Last, so they are destroyed first: commands still running (an update's
   // download, say) finish while the services they use are alive. Uploads have
   // a pool of their own, so that long transfers hold up no other command.
@@ -230,7 +232,8 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.window = host->window_control.get();
   if (!host->settings.test_save_dir.empty())
     host->test_save_folder = std::make_unique<TestSaveFolderDialog>(*host->dialog, host->settings.test_save_dir);
-  services.dialog = host->test_save_folder ? static_cast<FileDialog*>(host->test_save_folder.get()) : host->dialog.get();
+  services.dialog =
+      host->test_save_folder ? static_cast<FileDialog*>(host->test_save_folder.get()) : host->dialog.get();
   services.opener = &host->opener;
   services.process = host->process.get();
   services.events = host->events.get();
@@ -255,9 +258,9 @@ void create_main_window(GtkApplication* app, Host* host) {
   host->events->attach(host->web_view.get());
   host->window_control->watch_presses(host->web_view->widget());
   watch_file_drops(*host->web_view, host->chosen);
-  // The page (or an ending WebDriver session) closing the view closes the window.
-  g_signal_connect(host->web_view->widget(), "close",
-                   G_CALLBACK(+[](WebKitWebView*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); }), window);
+  // Every close asks the page first; the page (or an ending WebDriver session)
+  // closing the view closes the window.
+  host->close_guard = std::make_unique<CloseGuard>(host->window, host->web_view->view());
 
   gtk_container_add(GTK_CONTAINER(window), host->web_view->widget());
   host->web_view->load();
@@ -360,6 +363,7 @@ int run_host() {
   int status = g_application_run(G_APPLICATION(app), 1, argv0);
   if (status == 0) status = host->process->exit_code();
   host->events->attach(nullptr);
+  host->close_guard.reset();
   host->web_view.reset();
   host->test_save_folder.reset();  // holds the dialog below
   host->dialog.reset();            // answers open dialogs so no worker waits

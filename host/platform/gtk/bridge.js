@@ -129,8 +129,13 @@
   // with the paths and the pointer position. Nothing is read here: the page
   // decides where the drop landed, and only a window that takes files reads
   // them, from disk, as it uploads them.
+  // `sizes[i]` is the byte size of `paths[i]`, or null when it is no regular file.
   var droppedPaths = [];
-  function setDroppedPaths(paths) { droppedPaths = Array.isArray(paths) ? paths.slice() : []; }
+  var droppedSizes = [];
+  function setDroppedPaths(paths, sizes) {
+    droppedPaths = Array.isArray(paths) ? paths.slice() : [];
+    droppedSizes = Array.isArray(sizes) ? sizes.slice() : [];
+  }
 
   window.addEventListener("drop", function (event) {
     var dt = event.dataTransfer;
@@ -138,21 +143,33 @@
     // Only a drag from outside carries a URI list; anything else leaves old paths unused.
     var fromDesktop = Array.prototype.indexOf.call(dt.types || [], "text/uri-list") >= 0;
     var paths = droppedPaths;
+    var sizes = droppedSizes;
     droppedPaths = [];
+    droppedSizes = [];
     if (!fromDesktop) return;
     event.preventDefault();
     event.stopImmediatePropagation();
     window.dispatchEvent(new CustomEvent("vantle:drop-paths", {
-      detail: { paths: paths, x: event.clientX, y: event.clientY },
+      detail: { paths: paths, sizes: sizes, x: event.clientX, y: event.clientY },
     }));
   }, true);
+
+  // Asked by the host before the window closes: whether a `beforeunload`
+  // listener of the page wants to stay (an upload still running).
+  function asksToStay() {
+    var event = new Event("beforeunload", { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  }
 
   Object.defineProperty(window, "__VANTLE__", {
     value: Object.freeze({ invoke: invoke, listen: listen, unlisten: unlisten, config: Object.freeze(config) }),
     writable: false, configurable: false, enumerable: false,
   });
   Object.defineProperty(window, "__VANTLE_HOST__", {
-    value: Object.freeze({ deliver: deliver, setDroppedPaths: setDroppedPaths, receiveBytes: receiveBytes }),
+    value: Object.freeze({
+      deliver: deliver, setDroppedPaths: setDroppedPaths, receiveBytes: receiveBytes, asksToStay: asksToStay,
+    }),
     writable: false, configurable: false, enumerable: false,
   });
 })();

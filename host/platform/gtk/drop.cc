@@ -1,5 +1,8 @@
 #include "platform/gtk/drop.h"
 
+#include <glib/gstdio.h>
+
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,17 +31,27 @@ void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* dat
       if (path && g_utf8_validate(path.get(), -1, nullptr)) paths.emplace_back(path.get());
     }
     g_strfreev(uris);
-    // Arrays cannot be passed as call arguments; the paths travel as JSON text.
+    // Arrays cannot be passed as call arguments; the paths travel as JSON
+    // text, with the size of each regular file (null for anything else), so
+    // that the page can plan its reads without asking.
     nlohmann::json list = nlohmann::json::array();
+    nlohmann::json sizes = nlohmann::json::array();
     for (const auto& path : paths) {
       watch->chosen->add(path);
       list.push_back(path);
+      GStatBuf info;
+      if (g_stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        sizes.push_back(static_cast<std::uint64_t>(info.st_size));
+      else
+        sizes.push_back(nullptr);
     }
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
     g_variant_dict_insert(&dict, "paths", "s", list.dump().c_str());
-    watch->view->call_page("if (window.__VANTLE_HOST__) window.__VANTLE_HOST__.setDroppedPaths(JSON.parse(paths));",
-                           g_variant_dict_end(&dict));
+    g_variant_dict_insert(&dict, "sizes", "s", sizes.dump().c_str());
+    watch->view->call_page(
+        "if (window.__VANTLE_HOST__) window.__VANTLE_HOST__.setDroppedPaths(JSON.parse(paths), JSON.parse(sizes));",
+        g_variant_dict_end(&dict));
   } catch (...) {
   }
 }
