@@ -33,6 +33,26 @@ function fakeRenderer(nullAt: number | null = null) {
 
 const quick = { settle: () => Promise.resolve(), fontsReady: () => Promise.resolve() };
 
+/** A fake host that takes page images one by one and answers a handle for each. */
+function fakeHost({ failAt = null as number | null } = {}) {
+  const log: string[] = [];
+  let inFlight = 0;
+  let maxInFlight = 0;
+  const hand = vi.fn(async (image: Blob) => {
+    const [page] = new Uint8Array(await image.arrayBuffer());
+    inFlight++;
+    maxInFlight = Math.max(maxInFlight, inFlight);
+    log.push(`hand ${page}`);
+    // Slower than a render: the next page renders meanwhile.
+    await new Promise((done) => setTimeout(done, 5));
+    inFlight--;
+    if (page === failAt) throw new Error("the host refused the bytes (413): too large");
+    log.push(`handed ${page}`);
+    return `handle-${page}`;
+  });
+  return { hand, log, maxInFlight: () => maxInFlight };
+}
+
 afterEach(() => {
   document.body.replaceChildren();
 });
@@ -42,6 +62,7 @@ describe("exportPages", () => {
     const register = windowWithPages("register", 3);
     windowWithPages("summary", 2);
     const { renderer, rendered, alone } = fakeRenderer();
+    const { hand } = fakeHost();
     const send = vi.fn(() => Promise.resolve("/tmp/Register.pdf"));
     const sandbox = exportArea("report-register");
     const answer = await exportPages({
@@ -49,6 +70,7 @@ describe("exportPages", () => {
       sandbox,
       exportName: "Register",
       renderer,
+      hand,
       send,
       ...quick,
     });
@@ -60,11 +82,7 @@ describe("exportPages", () => {
       title: "Register.pdf",
       pageWidthPx: 816,
       pageHeightPx: 1056,
-      images: [
-        [1, 255],
-        [2, 255],
-        [3, 255],
-      ],
+      images: ["handle-1", "handle-2", "handle-3"],
     });
     // The area is left empty, and each window keeps an area of its own.
     expect(sandbox.childElementCount).toBe(0);
@@ -78,11 +96,66 @@ describe("exportPages", () => {
   ])("fails for %s and sends nothing", async (_, pages, nullAt, message) => {
     const root = windowWithPages("w", pages);
     const { renderer } = fakeRenderer(nullAt);
+    const { hand } = fakeHost();
     const send = vi.fn(() => Promise.resolve(null));
     const sandbox = exportArea("w");
     await expect(
-      exportPages({ root, sandbox, exportName: "R", renderer, send, ...quick }),
+      exportPages({ root, sandbox, exportName: "R", renderer, hand, send, ...quick }),
     ).rejects.toThrow(message);
+    expect(send).not.toHaveBeenCalled();
+    expect(sandbox.childElementCount).toBe(0);
+  });
+
+  it("hands each page over while the next renders, one hand-over at a time", async () => {
+    const root = windowWithPages("w", 4);
+    const { renderer, rendered } = fakeRenderer();
+    const host = fakeHost();
+    const log = host.log;
+    const render = renderer.render;
+    renderer.render = (page) => {
+      log.push(`render ${rendered.length + 1}`);
+      return render(page);
+    };
+    const send = vi.fn(() => {
+      log.push("send");
+      return Promise.resolve(null);
+    });
+    await exportPages({
+      root,
+      sandbox: exportArea("w"),
+      exportName: "R",
+      renderer,
+      hand: host.hand,
+      send,
+      ...quick,
+    });
+    expect(log).toEqual([
+      "render 1",
+      "hand 1",
+      "render 2",
+      "handed 1",
+      "hand 2",
+      "render 3",
+      "handed 2",
+      "hand 3",
+      "render 4",
+      "handed 3",
+      "hand 4",
+      "handed 4",
+      "send",
+    ]);
+    expect(host.maxInFlight()).toBe(1);
+  });
+
+  it("fails when the host refuses a page, sending nothing", async () => {
+    const root = windowWithPages("w", 3);
+    const { renderer } = fakeRenderer();
+    const { hand } = fakeHost({ failAt: 2 });
+    const send = vi.fn(() => Promise.resolve(null));
+    const sandbox = exportArea("w");
+    await expect(
+      exportPages({ root, sandbox, exportName: "R", renderer, hand, send, ...quick }),
+    ).rejects.toThrow("the host refused the bytes (413): too large");
     expect(send).not.toHaveBeenCalled();
     expect(sandbox.childElementCount).toBe(0);
   });
