@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { exportArea, exportPages, NO_PAGES, type PageRenderer } from "./exportPages.ts";
+import { exportArea, exportPages, fitScale, NO_PAGES, type PageRenderer } from "./exportPages.ts";
 
 function windowWithPages(owner: string, count: number): HTMLElement {
   const root = document.createElement("div");
@@ -158,5 +158,82 @@ describe("exportPages", () => {
     ).rejects.toThrow("the host refused the bytes (413): too large");
     expect(send).not.toHaveBeenCalled();
     expect(sandbox.childElementCount).toBe(0);
+  });
+
+  it("shrinks a too-tall page's content to fit its page, and leaves other pages alone", async () => {
+    const root = document.createElement("div");
+    for (const [tooTall, full] of [
+      [true, 2000],
+      [false, 2000],
+      [true, 900],
+    ] as const) {
+      const page = document.createElement("div");
+      page.className = `report-page${tooTall ? " report-page--too-tall" : ""}`;
+      page.innerHTML =
+        '<div class="report-page__content"><table><tr><td>row</td></tr></table></div>';
+      root.append(page);
+      page.dataset.full = String(full);
+    }
+    document.body.append(root);
+    const seen: { transform: string; width: string; rows: number }[] = [];
+    const renderer: PageRenderer = {
+      prepare: () => Promise.resolve(),
+      render: (copy) => {
+        const content = copy.querySelector<HTMLElement>(".report-page__content");
+        const inner = content?.firstElementChild as HTMLElement | null;
+        seen.push({
+          transform: inner?.style.transform ?? "",
+          width: inner?.style.width ?? "",
+          rows: copy.querySelectorAll("td").length,
+        });
+        return Promise.resolve(new Blob([new Uint8Array([1])]));
+      },
+    };
+    // No layout in this DOM: a content box is 1000 px high and its content
+    // as tall as its page says.
+    const full = (element: HTMLElement) =>
+      Number(element.closest<HTMLElement>(".report-page")?.dataset.full ?? 0);
+    Object.defineProperty(HTMLElement.prototype, "clientHeight", {
+      configurable: true,
+      get: () => 1000,
+    });
+    Object.defineProperty(HTMLElement.prototype, "scrollHeight", {
+      configurable: true,
+      get(this: HTMLElement) {
+        return full(this);
+      },
+    });
+    try {
+      const { hand } = fakeHost();
+      await exportPages({
+        root,
+        sandbox: exportArea("w"),
+        exportName: "R",
+        renderer,
+        hand,
+        send: () => Promise.resolve(null),
+        ...quick,
+      });
+    } finally {
+      Reflect.deleteProperty(HTMLElement.prototype, "clientHeight");
+      Reflect.deleteProperty(HTMLElement.prototype, "scrollHeight");
+    }
+    expect(seen).toEqual([
+      { transform: "scale(0.5)", width: "200%", rows: 1 },
+      { transform: "", width: "", rows: 1 },
+      { transform: "", width: "", rows: 1 },
+    ]);
+  });
+});
+
+describe("fitScale", () => {
+  it.each([
+    ["content twice the page", 1000, 2000, 0.5],
+    ["a row a little taller than the page", 880, 1100, 0.8],
+    ["content that fits", 1000, 1000, null],
+    ["shorter content", 1000, 400, null],
+    ["content not laid out", 0, 0, null],
+  ])("%s", (_, visible, full, scale) => {
+    expect(fitScale(visible, full)).toBe(scale);
   });
 });

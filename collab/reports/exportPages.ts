@@ -63,13 +63,24 @@ async function browserSettle(frameCount: number): Promise<void> {
   await frames(frameCount);
 }
 
+/**
+ * The scale that fits content `fullHeight` px tall into `visibleHeight` px,
+ * or null when it already fits (or is not laid out).
+ */
+export function fitScale(visibleHeight: number, fullHeight: number): number | null {
+  if (visibleHeight <= 0 || fullHeight <= visibleHeight) return null;
+  return visibleHeight / fullHeight;
+}
+
 /** Shrinks a too-tall page's content to fit its page, so the image holds all of it. */
 function fitTooTall(copy: HTMLElement): void {
   if (!copy.classList.contains("report-page--too-tall")) return;
   const content = copy.querySelector<HTMLElement>(".report-page__content");
-  if (!content || content.scrollHeight <= content.clientHeight || content.clientHeight === 0)
-    return;
-  const scale = content.clientHeight / content.scrollHeight;
+  if (!content) return;
+  const scale = fitScale(content.clientHeight, content.scrollHeight);
+  if (scale === null) return;
+  // Scaled from the top left and widened by the inverse, so the content
+  // keeps its line breaks and fills the page's width once shrunk.
   const inner = document.createElement("div");
   inner.style.transformOrigin = "top left";
   inner.style.transform = `scale(${scale})`;
