@@ -73,8 +73,7 @@ class ByteHandles {
 // call that named them: taking them first is harmless.
 class HandleRelease {
  public:
-  HandleRelease(ByteHandles* handles, std::vector<std::string> names)
-      : handles_(handles), names_(std::move(names)) {}
+  HandleRelease(ByteHandles* handles, std::vector<std::string> names) : handles_(handles), names_(std::move(names)) {}
   ~HandleRelease() {
     if (!handles_) return;
     for (const auto& name : names_) handles_->release(name);

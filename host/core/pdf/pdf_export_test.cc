@@ -285,8 +285,10 @@ TEST_F(PdfCommandTest, every_handle_of_a_call_is_released_however_it_ends) {
   };
   for (const Case& c : cases) {
     dialog.save_requests.clear();
-    if (c.cancel) dialog.save_answer.reset();
-    else dialog.save_answer = (dir / "out.pdf").string();
+    if (c.cancel)
+      dialog.save_answer.reset();
+    else
+      dialog.save_answer = (dir / "out.pdf").string();
     Json images = Json::array({upload(good), upload(c.bad_image ? std::vector<std::uint8_t>{'n', 'o'} : good)});
     if (c.unknown_handle) images.push_back("0123456789abcdef0123456789abcdef");
     images.push_back(upload(good));
