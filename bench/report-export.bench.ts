@@ -5,7 +5,10 @@
 // pdfimages. Prints the pages, the export's total time and its phases
 // (rendering the pages in the web view; handing the images over and writing
 // the PDF), img2pdf's time and the ratio, and the peak memory of the app's
-// processes above idle during the export beside img2pdf's peak.
+// processes above idle during the export beside img2pdf's peak. Each page
+// image goes to the host as soon as it is rendered, while the next page
+// renders; "handing over" is the time those hand-overs took (overlapped with
+// rendering) and "writing" the command's own time.
 //
 //   npx vitest run --config bench/vitest.config.ts report-export
 import { spawnSync } from "node:child_process";
@@ -69,7 +72,7 @@ it("report export of the order register against img2pdf", async () => {
       peak = Math.max(peak, appMemoryMb(app.dataDir));
     }, 100);
     const start = performance.now();
-    await driver.executeScript(`performance.clearMarks(); document.querySelector("${win} button[data-report-export]").click()`);
+    await driver.executeScript(`performance.clearMarks(); performance.clearMeasures(); document.querySelector("${win} button[data-report-export]").click()`);
     await driver.wait(async () => readdirSync(out).some((f) => f.endsWith(".pdf")), 600000);
     await driver.wait(
       async () =>
@@ -82,8 +85,14 @@ it("report export of the order register against img2pdf", async () => {
     const marks = await driver.executeScript<Record<string, number>>(
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]))",
     );
-    const renderMs = (marks["report-export:rendered"] ?? NaN) - (marks["report-export:start"] ?? NaN);
-    const handMs = (marks["report-export:written"] ?? NaN) - (marks["report-export:rendered"] ?? NaN);
+    const handOvers = await driver.executeScript<number[]>(
+      "return performance.getEntriesByName('report-export:hand').map((m) => m.duration)",
+    );
+    const at = (name: string) => marks[`report-export:${name}`] ?? NaN;
+    const renderMs = at("rendered") - at("start");
+    const handMs = handOvers.reduce((sum, ms) => sum + ms, 0);
+    const lastHandMs = at("handed") - at("rendered");
+    const writeMs = at("written") - at("handed");
 
     const pdf = join(out, readdirSync(out).find((f) => f.endsWith(".pdf")) ?? "");
     const images = join(out, "images");
@@ -99,7 +108,13 @@ it("report export of the order register against img2pdf", async () => {
       ["", "vantle", "img2pdf", "ratio"],
       ["total", `${(totalMs / 1000).toFixed(1)} s`, `${(theirMs / 1000).toFixed(1)} s`, verdict(totalMs / theirMs, 2)],
       ["rendering", `${(renderMs / 1000).toFixed(1)} s (${(renderMs / pages).toFixed(0)} ms/page)`, "", ""],
-      ["handing over + writing", `${(handMs / 1000).toFixed(1)} s`, "", ""],
+      [
+        "handing over",
+        `${(handMs / 1000).toFixed(1)} s beside rendering (${(handMs / Math.max(1, handOvers.length)).toFixed(0)} ms/page; last ${lastHandMs.toFixed(0)} ms)`,
+        "",
+        "",
+      ],
+      ["writing the PDF", `${(writeMs / 1000).toFixed(1)} s`, "", ""],
       ["peak memory", `${above.toFixed(0)} MB above idle (${idle.toFixed(0)} MB)`, `${theirPeak.toFixed(0)} MB`, verdict(above / theirPeak, 1.5)],
     ]);
   } finally {

@@ -2,6 +2,8 @@
 // objects and answers. Arguments use lower camel case; commands without
 // arguments take none. Byte arrays in answers arrive as Uint8Array.
 
+import type { ByteArg } from "./bytes.ts";
+
 /** Whose drafts a draft command reaches: one user of one environment and server. */
 export interface DraftOwnerArgs {
   environment: string;
@@ -37,8 +39,9 @@ export interface ProgramCommands {
     };
     answer: { status: number; body: string };
   };
+  /** `images`: per page the handle of an image handed over with byteArg (bytes.ts), or its bytes. */
   export_report_pdf: {
-    args: { title: string; pageWidthPx: number; pageHeightPx: number; images: number[][] };
+    args: { title: string; pageWidthPx: number; pageHeightPx: number; images: ByteArg[] };
     answer: string | null;
   };
   native_support_available: { args: undefined; answer: boolean };

@@ -7,6 +7,7 @@ import { createChannelOpener } from "./channel.ts";
 import type { CommandAnswer, CommandName, InvokeArgs } from "./commands.ts";
 
 export type { CommandAnswer, CommandArgs, CommandName, Commands, WindowEdge } from "./commands.ts";
+export { type ByteArg, byteArg } from "./bytes.ts";
 
 export const NO_HOST = "no native host is present";
 

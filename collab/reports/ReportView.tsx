@@ -5,7 +5,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { loadCharts, needsChartLibrary } from "../../client/charts/Chart.tsx";
-import { invoke } from "../../client/host/index.ts";
+import { byteArg, invoke } from "../../client/host/index.ts";
 import { useShowToast } from "../../client/toast/ToastProvider.tsx";
 import type { SortState } from "../../client/ui/table/sorting.ts";
 import { useConfigStore, type WindowController } from "../../records/index.ts";
@@ -82,6 +82,7 @@ export default function ReportView({
         sandbox: exportArea(windowId),
         exportName: current.exportName,
         renderer,
+        hand: (image) => byteArg(image),
         send: (args) => invoke("export_report_pdf", args),
       });
     } catch (error) {

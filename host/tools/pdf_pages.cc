@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot read %s\n", argv[i]);
       return 1;
     }
-    args.images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    args.images.push_back({{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, {}});
   }
   auto written = vantle::write_report_pdf(args, argv[1]);
   if (!written.ok()) {

@@ -133,35 +133,62 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ArgReader::text_
   return entries;
 }
 
+std::optional<std::vector<std::uint8_t>> ArgReader::byte_array(const char* key, const Json& item) {
+  if (!item.is_array()) {
+    fail(key, "invalid type: " + describe_json(item) + ", expected a sequence");
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(item.size());
+  for (const Json& byte : item) {
+    if (!byte.is_number_integer()) {
+      fail(key, "invalid type: " + describe_json(byte) + ", expected u8");
+      return std::nullopt;
+    }
+    // Unsigned JSON numbers read as signed wrap negative, so one test covers both.
+    const std::int64_t b =
+        byte.is_number_unsigned() && byte.get<std::uint64_t>() > 255 ? 256 : byte.get<std::int64_t>();
+    if (b < 0 || b > 255) {
+      fail(key, "invalid value: " + describe_json(byte) + ", expected u8");
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(b));
+  }
+  return bytes;
+}
+
 std::optional<std::vector<std::vector<std::uint8_t>>> ArgReader::byte_arrays(const char* key) {
   const Json* v = typed(required(key), key, Json::value_t::array, "a sequence");
   if (!v) return std::nullopt;
   std::vector<std::vector<std::uint8_t>> arrays;
   arrays.reserve(v->size());
   for (const Json& item : *v) {
-    if (!item.is_array()) {
-      fail(key, "invalid type: " + describe_json(item) + ", expected a sequence");
-      return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(item.size());
-    for (const Json& byte : item) {
-      if (!byte.is_number_integer()) {
-        fail(key, "invalid type: " + describe_json(byte) + ", expected u8");
-        return std::nullopt;
-      }
-      // Unsigned JSON numbers read as signed wrap negative, so one test covers both.
-      const std::int64_t b =
-          byte.is_number_unsigned() && byte.get<std::uint64_t>() > 255 ? 256 : byte.get<std::int64_t>();
-      if (b < 0 || b > 255) {
-        fail(key, "invalid value: " + describe_json(byte) + ", expected u8");
-        return std::nullopt;
-      }
-      bytes.push_back(static_cast<std::uint8_t>(b));
-    }
-    arrays.push_back(std::move(bytes));
+    auto bytes = byte_array(key, item);
+    if (!bytes) return std::nullopt;
+    arrays.push_back(std::move(*bytes));
   }
   return arrays;
+}
+
+std::optional<std::vector<ByteSource>> ArgReader::byte_sources(const char* key) {
+  const Json* v = typed(required(key), key, Json::value_t::array, "a sequence");
+  if (!v) return std::nullopt;
+  std::vector<ByteSource> sources;
+  sources.reserve(v->size());
+  for (const Json& item : *v) {
+    if (item.is_string() && !item.get_ref<const std::string&>().empty()) {
+      sources.push_back({{}, item.get<std::string>()});
+      continue;
+    }
+    if (item.is_string()) {
+      fail(key, "invalid value: " + describe_json(item) + ", expected a handle");
+      return std::nullopt;
+    }
+    auto bytes = byte_array(key, item);
+    if (!bytes) return std::nullopt;
+    sources.push_back({std::move(*bytes), {}});
+  }
+  return sources;
 }
 
 std::optional<Json> ArgReader::value(const char* key) {

@@ -26,6 +26,14 @@
 
 namespace vantle {
 
+// One entry of a list of byte sources: bytes given inline as a list of
+// integers, or the handle (a text) of bytes the page uploaded before the call
+// (byte_handles.h); `handle` is empty for inline bytes.
+struct ByteSource {
+  std::vector<std::uint8_t> bytes;
+  std::string handle;
+};
+
 class ArgReader {
  public:
   // Reads the arguments of `command`.
@@ -42,6 +50,8 @@ class ArgReader {
   std::optional<std::vector<std::pair<std::string, std::string>>> text_map(const char* key);
   // A list of byte arrays, each a list of integers from 0 to 255.
   std::optional<std::vector<std::vector<std::uint8_t>>> byte_arrays(const char* key);
+  // A list whose entries are each a byte array or a non-empty handle text.
+  std::optional<std::vector<ByteSource>> byte_sources(const char* key);
   // Any JSON value (see above for null).
   std::optional<Json> value(const char* key);
   // A record decoded by `T::decode(ArgReader&)`; `T::kTypeName` (e.g.
@@ -71,6 +81,8 @@ class ArgReader {
   const Json* typed(const Json* value, const char* key, Json::value_t expected, const char* expected_name);
   template <typename T>
   std::optional<T> decode_record(const char* key, const Json& value);
+  // One list of integers from 0 to 255 held by `key`.
+  std::optional<std::vector<std::uint8_t>> byte_array(const char* key, const Json& item);
 
   void fail_missing(const char* key);
   // `description` says what is wrong with the value of `key`.

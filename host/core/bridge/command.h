@@ -25,6 +25,7 @@
 
 namespace vantle {
 
+class ByteHandles;
 class ChosenFiles;
 class DraftFolder;
 class EventHub;
@@ -51,6 +52,8 @@ struct Services {
   ExportJournal* exports = nullptr;
   const DraftFolder* drafts = nullptr;
   Uploads* uploads = nullptr;
+  // Bytes the page uploaded for a command's arguments (byte_handles.h).
+  ByteHandles* byte_handles = nullptr;
 };
 
 // A file open for reading.

@@ -10,7 +10,11 @@ namespace vantle {
 
 namespace {
 
-Result<Answer> export_report_pdf_command(const ExportReportPdfArgs& args, Services& s) {
+Result<Answer> export_report_pdf_command(const ExportReportPdfArgs& given, Services& s) {
+  // Page images uploaded ahead come out of the store now: one-shot, and gone
+  // with this call however it ends.
+  ExportReportPdfArgs args = given;
+  if (auto claimed = claim_page_images(args, s.byte_handles); !claimed.ok()) return claimed.error();
   if (!s.dialog) return Error("the save panel is not available");
   // The dialog shows its panel on the main thread and answers here.
   auto answer = export_report_pdf(args, *s.dialog, s.exports);

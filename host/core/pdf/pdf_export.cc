@@ -1,5 +1,6 @@
 #include "core/pdf/pdf_export.h"
 
+#include "core/bridge/byte_handles.h"
 #include "core/image/image_decode.h"
 #include "core/pdf/export_file.h"
 #include "core/pdf/pdf_document.h"
@@ -19,6 +20,23 @@ std::string suggested_pdf_name(std::string_view title) {
   return name;
 }
 
+Result<Unit> claim_page_images(ExportReportPdfArgs& args, ByteHandles* handles) {
+  std::vector<std::string> named;
+  for (const ByteSource& image : args.images)
+    if (!image.handle.empty()) named.push_back(image.handle);
+  // Whatever happens below, no handle of this call outlives it.
+  HandleRelease release(handles, named);
+  for (ByteSource& image : args.images) {
+    if (image.handle.empty()) continue;
+    if (!handles) return Error("unknown page image handle");
+    auto bytes = handles->take(image.handle);
+    if (!bytes.ok()) return Error("unknown page image handle");
+    image.bytes = std::move(bytes).value();
+    image.handle.clear();
+  }
+  return Unit{};
+}
+
 Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path, const ExportJournal* journal,
                               const std::function<void()>& before_rename) {
   auto document = PdfDocument::create(args.title);
@@ -27,7 +45,9 @@ Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string
   if (args.images.empty()) {
     if (auto added = pdf.add_page(static_cast<const RgbImage*>(nullptr), {}); !added.ok()) return added.error();
   }
-  for (const auto& encoded : args.images) {
+  for (const ByteSource& page : args.images) {
+    if (!page.handle.empty()) return Error("unknown page image handle");
+    const std::vector<std::uint8_t>& encoded = page.bytes;
     // 8-bit RGB PNGs (the report view's pages) keep their compressed rows.
     if (auto stream = png_rgb_stream(encoded)) {
       if (!stream->ok()) return stream->error();

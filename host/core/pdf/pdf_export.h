@@ -14,20 +14,30 @@
 
 namespace vantle {
 
+class ByteHandles;
+
 struct ExportReportPdfArgs {
   std::string title;
   std::uint32_t page_width_px = 0;
   std::uint32_t page_height_px = 0;
-  std::vector<std::vector<std::uint8_t>> images;  // one encoded image per page
+  // One encoded image per page: the handle of bytes the page uploaded
+  // (byte_handles.h), or the bytes as a list of integers.
+  std::vector<ByteSource> images;
   static ExportReportPdfArgs decode(ArgReader& r) {
     ExportReportPdfArgs a;
     a.title = r.text("title").value_or("");
     a.page_width_px = r.u32("pageWidthPx").value_or(0);
     a.page_height_px = r.u32("pageHeightPx").value_or(0);
-    a.images = r.byte_arrays("images").value_or(std::vector<std::vector<std::uint8_t>>{});
+    a.images = r.byte_sources("images").value_or(std::vector<ByteSource>{});
     return a;
   }
 };
+
+// Takes the bytes of every image given by handle out of `handles`, in place.
+// Fails with "unknown page image handle" when one is not held (or `handles`
+// is null); the other handles of the call are then released too, so a failed
+// call leaves none of its bytes behind.
+Result<Unit> claim_page_images(ExportReportPdfArgs& args, ByteHandles* handles);
 
 // `title` with each of / \ : * ? " < > | replaced by "-".
 std::string safe_file_name(std::string_view title);
@@ -42,6 +52,7 @@ std::string suggested_pdf_name(std::string_view title);
 // decoder's text (nothing is written), "<system text> (os error N)" when the
 // folder cannot be written, or the writer's text. `journal` and
 // `before_rename` as for write_replacing. Blocks; any thread.
+// REQUIRES: no image is left as a handle (claim_page_images).
 Result<Unit> write_report_pdf(const ExportReportPdfArgs& args, const std::string& path,
                               const ExportJournal* journal = nullptr, const std::function<void()>& before_rename = {});
 

@@ -14,6 +14,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "core/bridge/byte_handles.h"
+#include "core/bridge/command_table.h"
 #include "core/services/test_fakes.h"
 
 namespace vantle {
@@ -93,7 +95,7 @@ class PdfExportTest : public ::testing::Test {
     args.title = std::move(title);
     args.page_width_px = width;
     args.page_height_px = height;
-    args.images = std::move(images);
+    for (auto& image : images) args.images.push_back({std::move(image), {}});
     return export_report_pdf(args, dialog);
   }
 
@@ -229,6 +231,87 @@ TEST_F(PdfExportTest, a_path_that_cannot_be_created_fails_with_the_os_error) {
   auto answer = export_pdf({png(8, 8, {1, 1, 1})});
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().message(), "No such file or directory (os error 2)");
+}
+
+// The command as the bridge runs it, with page images uploaded ahead by handle.
+class PdfCommandTest : public PdfExportTest {
+ protected:
+  Result<Answer> run(Json images) {
+    Services services;
+    services.dialog = &dialog;
+    services.byte_handles = &handles;
+    const Command command = pdf_commands().at(0);
+    EXPECT_EQ(command.name, "export_report_pdf");
+    return command.run({{"title", "Register.pdf"}, {"pageWidthPx", 816}, {"pageHeightPx", 1056}, {"images", images}},
+                       services);
+  }
+  std::string upload(std::vector<std::uint8_t> bytes) { return handles.put(std::move(bytes)).value(); }
+
+  ByteHandles handles;
+};
+
+TEST_F(PdfCommandTest, pages_given_by_handle_are_written_in_order_and_their_handles_are_spent) {
+  const Colour colours[] = {{200, 20, 20}, {20, 160, 40}, {30, 40, 220}};
+  const std::string first = upload(png(1632, 2112, colours[0]));
+  const std::string third = upload(png(1632, 2112, colours[2]));
+  // The list form is still read, and both may be mixed.
+  const auto inline_page = png(1632, 2112, colours[1]);
+  auto answer = run(Json::array({first, Json(inline_page), third}));
+  ASSERT_TRUE(answer.ok()) << answer.error().message();
+  EXPECT_EQ(answer->value, (dir / "out.pdf").string());
+  open_checked(3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(render(dir / "out.pdf", i + 1).at(306, 396), colours[i])) << i;
+  EXPECT_EQ(handles.count(), 0u);
+
+  // One-shot: the same handles again are unknown.
+  auto again = run(Json::array({first}));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().message(), "unknown page image handle");
+}
+
+TEST_F(PdfCommandTest, every_handle_of_a_call_is_released_however_it_ends) {
+  const auto good = png(16, 16, {1, 2, 3});
+  struct Case {
+    const char* name;
+    bool cancel;
+    bool unknown_handle;
+    bool bad_image;
+    const char* error;  // nullptr: answers
+  };
+  const Case cases[] = {
+      {"cancelled", true, false, false, nullptr},
+      {"an unknown handle", false, true, false, "unknown page image handle"},
+      {"an undecodable image", false, false, true, "The image format could not be determined"},
+  };
+  for (const Case& c : cases) {
+    dialog.save_requests.clear();
+    if (c.cancel)
+      dialog.save_answer.reset();
+    else
+      dialog.save_answer = (dir / "out.pdf").string();
+    Json images = Json::array({upload(good), upload(c.bad_image ? std::vector<std::uint8_t>{'n', 'o'} : good)});
+    if (c.unknown_handle) images.push_back("0123456789abcdef0123456789abcdef");
+    images.push_back(upload(good));
+    auto answer = run(images);
+    if (c.error) {
+      ASSERT_FALSE(answer.ok()) << c.name;
+      EXPECT_EQ(answer.error().message(), c.error) << c.name;
+    } else {
+      ASSERT_TRUE(answer.ok()) << c.name;
+      EXPECT_TRUE(answer->value.is_null()) << c.name;
+    }
+    EXPECT_EQ(handles.count(), 0u) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "out.pdf")) << c.name;
+    // A call that names a handle the host never gave shows no panel.
+    if (c.unknown_handle) EXPECT_TRUE(dialog.save_requests.empty());
+  }
+}
+
+TEST_F(PdfCommandTest, an_empty_handle_is_refused_as_invalid_args) {
+  auto answer = run(Json::array({""}));
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().message(),
+            "invalid args `images` for command `export_report_pdf`: invalid value: string \"\", expected a handle");
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ struct Host {
   std::atomic<std::uint64_t> capture_window{0};
   GtkMainThread main_thread;
   ByteStore bytes;
+  ByteHandles handles;  // the page's uploads for command arguments
   ChosenFiles chosen;
   GioOpener opener;
   std::unique_ptr<GtkProcessControl> process;
@@ -245,9 +246,10 @@ void create_main_window(GtkApplication* app, Host* host) {
   services.exports = host->exports.get();
   services.drafts = host->drafts.get();
   services.uploads = &host->uploads;
+  services.byte_handles = &host->handles;
   host->bridge = std::make_unique<Bridge>(services, host->main_thread, host->workers, host->transfers, host->bytes);
 
-  auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener, host->tokens.get()});
+  auto view = WebView::create(host->settings, {host->bridge.get(), &host->bytes, &host->opener, host->tokens.get(), &host->handles});
   if (!view.ok()) fatal(view.error().message());
   host->web_view = std::move(view).value();
   // Token commands run on the main thread, so the page a sign-in or sign-out

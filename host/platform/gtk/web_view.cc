@@ -75,7 +75,7 @@ Result<std::unique_ptr<WebView>> WebView::create(const HostSettings& settings, P
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   self->context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
   if (!self->context_) return Error("cannot create the web view's context");
-  register_app_scheme(self->context_.get(), *parts.bytes);
+  register_app_scheme(self->context_.get(), *parts.bytes, parts.handles);
   // Without the extension, byte answers take the app scheme instead.
   const auto extension = extension_folder();
   if (extension) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/bridge/bridge.h"
+#include "core/bridge/byte_handles.h"
 #include "core/bridge/events.h"
 #include "core/secrets/token_store.h"
 #include "core/settings/settings.h"
@@ -29,6 +30,8 @@ class WebView final : public EventSink, public ByteChannel {
     Opener* opener;
     // The access tokens the page starts with (may be null: none).
     const TokenVault* tokens = nullptr;
+    // Where the page's uploads for command arguments go (may be null: none).
+    ByteHandles* handles = nullptr;
   };
   // Fails when the storage folders or the web view cannot be made. Attaches
   // itself to the bridge as its byte channel until destroyed.
