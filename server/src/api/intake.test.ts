@@ -1,12 +1,13 @@
 import { createHash, randomBytes } from "node:crypto";
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import http from "node:http";
 import path from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, onTestFinished } from "vitest";
 import { PART_BYTES } from "../intake/parts";
-import { ABANDON_AFTER_MS, INTAKE_DIR } from "../intake/service";
+import { ABANDON_AFTER_MS, INTAKE_DIR, OLD_LAYOUT_MESSAGE } from "../intake/service";
 import { INTAKE_IMPORTS_ID } from "../loom/imports";
 import { startTestServer, type TestServer } from "../testing/harness";
-import { postForm, type FormPart } from "../testing/multipart";
+import { BOUNDARY, multipartBody, postForm, type FormPart } from "../testing/multipart";
 import { watchSocket, type Watcher } from "../testing/people";
 import { ADMIN_ONLY_MESSAGE } from "./system";
 
@@ -21,6 +22,8 @@ let admin: string;
 let staff: string;
 let clockMs = Date.now();
 const watchers: Watcher[] = [];
+/** The server's log lines, to tell when completing read a file back to hash it. */
+const logLines: string[] = [];
 
 beforeAll(async () => {
   server = await startTestServer(undefined, false, {
@@ -28,6 +31,7 @@ beforeAll(async () => {
     intakeMaxBytes: MAX_BYTES,
     intakeProcessingMs: 30,
     now: () => new Date(clockMs),
+    log: (line) => logLines.push(line),
   });
   admin = await server.signIn();
   staff = await server.signIn(STAFF_EMAIL);
@@ -68,6 +72,14 @@ const sendPart = (up: Started, n: number, data: Buffer, hash?: string) =>
 
 const complete = (up: Started, parts: unknown[]) =>
   post("api/intakeUploadComplete", { ...up, parts });
+
+/** The file an open upload writes its parts into. */
+const uploadFile = (dataDir: string, up: Started) =>
+  path.join(dataDir, INTAKE_DIR, "uploads", up.uploadId);
+
+/** Whether completing `up` read its file back to hash it. */
+const readBack = (lines: readonly string[], up: Started) =>
+  lines.some((line) => line.includes(up.uploadId) && line.includes("reading the file"));
 
 async function row(id: string) {
   const files = (await post("api/intakeFetch")).body.files as any[];
@@ -238,7 +250,7 @@ describe("an upload in parts", () => {
     expect(stored).toMatchObject({ intake_sha256: sha(whole), intake_parts: 2 });
     expect(["Processing", "Ready"]).toContain(stored.intake_status);
     expect(sha(readFileSync(path.join(server.dataDir, INTAKE_DIR, up.intake_id)))).toBe(sha(whole));
-    expect(existsSync(path.join(server.dataDir, INTAKE_DIR, "parts", up.uploadId))).toBe(false);
+    expect(existsSync(uploadFile(server.dataDir, up))).toBe(false);
 
     // Completed: nothing more is taken.
     expect((await sendPart(up, 2, last)).status).toBe(404);
@@ -357,7 +369,8 @@ describe("an upload in parts", () => {
     expect(reply.status).toBe(status);
     if (typeof error === "string") expect(reply.body.error).toBe(error);
     else expect(reply.body.error).toMatch(error);
-    expect(readdirSync(path.join(server.dataDir, INTAKE_DIR, "parts", up.uploadId))).toEqual([]);
+    // Nothing of a refused part is held.
+    expect((await complete(up, [])).body.error).toMatch(/^Part 1 is missing/);
   });
 
   it("drops the parts on abort and keeps the message, cut to 500 characters", async () => {
@@ -368,7 +381,7 @@ describe("an upload in parts", () => {
     const failed = await row(up.intake_id);
     expect(failed.intake_status).toBe("Failed");
     expect(failed.intake_error).toBe("x".repeat(500));
-    expect(existsSync(path.join(server.dataDir, INTAKE_DIR, "parts", up.uploadId))).toBe(false);
+    expect(existsSync(uploadFile(server.dataDir, up))).toBe(false);
     expect((await sendPart(up, 2, Buffer.from("late"))).status).toBe(404);
     expect((await post("api/intakeUploadAbort", { ...up, error: "again" })).status).toBe(404);
   });
@@ -398,9 +411,87 @@ describe("an upload in parts", () => {
     expect((await row(busy.intake_id)).intake_status).toBe("Uploading");
     expect((await sendPart(idle, 1, Buffer.from("too late"))).status).toBe(404);
     await until(
-      async () => existsSync(path.join(server.dataDir, INTAKE_DIR, "parts", idle.uploadId)),
+      async () => existsSync(uploadFile(server.dataDir, idle)),
       (exists) => !exists,
     );
+  });
+});
+
+describe("the whole file's hash", () => {
+  const bytes: Record<string, Buffer> = {
+    a: randomBytes(PART_BYTES),
+    b: randomBytes(PART_BYTES),
+    c: Buffer.from("the tail"),
+    x: randomBytes(PART_BYTES),
+  };
+  const bad = sha(Buffer.from("not these bytes"));
+
+  // Each step sends a part: its number, its bytes (a, b, c make the file; x
+  // are other bytes), and "!" for a wrong checksum.
+  it.each([
+    ["parts in order", "1a 2b 3c", false],
+    ["parts out of order", "2b 1a 3c", true],
+    ["a part replaced by other bytes after it was taken in", "1x 2b 1a 3c", true],
+    ["the same part sent again after it was taken in", "1a 2b 1a 3c", false],
+    ["a checksum mismatch, then the part sent again", "1a 2b! 2b 3c", false],
+    ["a checksum mismatch over a part taken in, then the part sent again", "1a 2b 1a! 1a 3c", true],
+  ])("is right after %s (%s; file read back: %s)", async (_case, steps, readsBack) => {
+    const up = await start("whole.bin", 2 * PART_BYTES + bytes.c!.length);
+    const held = new Map<number, unknown>();
+    for (const step of steps.split(" ")) {
+      const [, number, name, wrong] = /^(\d)([abcx])(!?)$/.exec(step)!;
+      const n = Number(number);
+      const reply = await sendPart(up, n, bytes[name!]!, wrong ? bad : undefined);
+      expect(reply.status).toBe(wrong ? 400 : 200);
+      if (wrong) held.delete(n);
+      else held.set(n, reply.body.part);
+    }
+    const done = await complete(
+      up,
+      [1, 2, 3].map((n) => held.get(n)),
+    );
+    expect(done.status, JSON.stringify(done.body)).toBe(200);
+    const whole = sha(Buffer.concat([bytes.a!, bytes.b!, bytes.c!]));
+    expect((await row(up.intake_id)).intake_sha256).toBe(whole);
+    expect(sha(readFileSync(path.join(server.dataDir, INTAKE_DIR, up.intake_id)))).toBe(whole);
+    expect(readBack(logLines, up)).toBe(readsBack);
+  });
+
+  it("holds a part's place while it arrives, and a part cut off is not held", async () => {
+    const up = await start("slow.bin", 10);
+    const data = Buffer.from("0123456789");
+    const body = multipartBody(partForm(up, 1, data));
+    const slow = http.request(new URL("api/intakeUploadPart", server.url), {
+      method: "POST",
+      headers: {
+        "Content-Type": `multipart/form-data; boundary=${BOUNDARY}`,
+        "Content-Length": String(body.length),
+        Authorization: `Bearer ${admin}`,
+      },
+    });
+    slow.on("error", () => {});
+    // All but the end of the chunk and the closing boundary.
+    slow.write(body.subarray(0, body.length - BOUNDARY.length - 15));
+    onTestFinished(() => {
+      slow.destroy();
+    });
+    const arriving = await until(
+      () => complete(up, []),
+      (reply) => reply.body.error !== "Part 1 is missing: the parts add up to 0 of 10 bytes",
+    );
+    expect(arriving).toMatchObject({ status: 400, body: { error: "Part 1 is still arriving" } });
+    const twice = await sendPart(up, 1, data);
+    expect(twice.status).toBe(503);
+    expect(twice.body.error).toMatch(/^Part 1 is still arriving/);
+
+    slow.destroy();
+    await until(
+      () => complete(up, []),
+      (reply) => reply.body.error !== "Part 1 is still arriving",
+    );
+    const part = (await sendPart(up, 1, data)).body.part;
+    expect((await complete(up, [part])).status).toBe(200);
+    expect((await row(up.intake_id)).intake_sha256).toBe(sha(data));
   });
 });
 
@@ -451,7 +542,9 @@ describe("a restart", () => {
     const first = await startTestServer(undefined, true, { intakeProcessingMs: 60_000 });
     const dir = first.dataDir;
     let token = await first.signIn();
-    const data = Buffer.from("kept across a restart");
+    const head = randomBytes(PART_BYTES);
+    const tail = Buffer.from("sent after a restart");
+    const data = Buffer.concat([head, tail]);
     const started = (
       await first.post(
         "api/intakeUploadStart",
@@ -459,7 +552,7 @@ describe("a restart", () => {
         { token },
       )
     ).body as Started;
-    const part = (await postForm(first, "api/intakeUploadPart", partForm(started, 1, data), token))
+    const part = (await postForm(first, "api/intakeUploadPart", partForm(started, 1, head), token))
       .body.part;
     const whole = await postForm(
       first,
@@ -470,15 +563,28 @@ describe("a restart", () => {
     expect(whole.body.file.intake_status).toBe("Processing");
     await first.close();
 
-    const second = await startTestServer(dir, false, { intakeProcessingMs: 30 });
+    const lines: string[] = [];
+    const second = await startTestServer(dir, false, {
+      intakeProcessingMs: 30,
+      log: (line) => lines.push(line),
+    });
     try {
       token = await second.signIn();
+      const after = await postForm(
+        second,
+        "api/intakeUploadPart",
+        partForm(started, 2, tail),
+        token,
+      );
+      expect(after.status).toBe(200);
       const done = await second.post(
         "api/intakeUploadComplete",
-        { ...started, parts: [part] },
+        { ...started, parts: [part, after.body.part] },
         { token },
       );
       expect(done.status).toBe(200);
+      // The running hash did not survive the restart: the file was read once.
+      expect(readBack(lines, started)).toBe(true);
       const files = async () =>
         (await second.post("api/intakeFetch", {}, { token })).body.files as any[];
       const rows = await until(files, (list) =>
@@ -488,6 +594,52 @@ describe("a restart", () => {
       await until(
         files,
         (list) => list.find((f) => f._id === whole.body.file._id)?.intake_status === "Ready",
+      );
+    } finally {
+      await second.close();
+    }
+  });
+
+  it("closes uploads left with a file per part by a former version at start", async () => {
+    const first = await startTestServer(undefined, true, {});
+    const dir = first.dataDir;
+    let token = await first.signIn();
+    const open = async (filename: string, size: number) =>
+      (await first.post("api/intakeUploadStart", { filename, contentType: "", size }, { token }))
+        .body as Started;
+    const held = await open("held.bin", 4);
+    expect(
+      (await postForm(first, "api/intakeUploadPart", partForm(held, 1, Buffer.from("abcd")), token))
+        .status,
+    ).toBe(200);
+    const empty = await open("empty.bin", 3);
+    await first.close();
+    // As the former version left them: no upload file, each part a file of its own.
+    for (const up of [held, empty]) rmSync(uploadFile(dir, up));
+    const oldParts = path.join(dir, INTAKE_DIR, "parts");
+    mkdirSync(path.join(oldParts, held.uploadId), { recursive: true });
+    writeFileSync(path.join(oldParts, held.uploadId, "1"), "abcd");
+
+    const second = await startTestServer(dir, false, { intakeProcessingMs: 30 });
+    try {
+      token = await second.signIn();
+      const files = (await second.post("api/intakeFetch", {}, { token })).body.files as any[];
+      expect(files.find((f) => f._id === held.intake_id)).toMatchObject({
+        intake_status: "Failed",
+        intake_error: OLD_LAYOUT_MESSAGE,
+      });
+      const data = Buffer.from("xyz");
+      const part = await postForm(second, "api/intakeUploadPart", partForm(empty, 1, data), token);
+      expect(part.status).toBe(200);
+      const done = await second.post(
+        "api/intakeUploadComplete",
+        { ...empty, parts: [part.body.part] },
+        { token },
+      );
+      expect(done.status).toBe(200);
+      await until(
+        async () => existsSync(oldParts),
+        (exists) => !exists,
       );
     } finally {
       await second.close();

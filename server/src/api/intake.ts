@@ -2,12 +2,13 @@ import type { Session } from "../auth/tokens";
 import { sendJson } from "../http/dispatch";
 import { HttpError } from "../http/errors";
 import { fitsRule, requireString } from "../http/fields";
-import { streamForm } from "../http/form";
+import { streamForm, type ReceivedForm } from "../http/form";
 import type { Answer, Route, SignedInContext, StreamContext } from "../http/routes";
 import {
   isGoodIntakeName,
   presentIntakeFile,
   singleTooLargeMessage,
+  type IncomingPart,
   type IntakeService,
 } from "../intake/service";
 import { MAX_PARTS, PART_BYTES } from "../intake/parts";
@@ -111,30 +112,36 @@ export function intakeRoutes(intake: IntakeService): Record<string, Route> {
     "api/intakeUploadPart": adminStream(async (ctx) => {
       const tooLarge = `A part may have at most ${PART_BYTES} bytes`;
       refuseDeclared(ctx, PART_BYTES, tooLarge);
-      let partNumber = 0;
       let sha256 = "";
-      let upload: ReturnType<IntakeService["openUpload"]> | undefined;
-      const form = await streamForm(ctx.req, {
-        fileField: "chunk",
-        maxFileBytes: PART_BYTES,
-        tooLarge,
-        open: (fields) => {
-          const key = formField(fields, "key");
-          const uploadId = formField(fields, "uploadId");
-          const numberText = formField(fields, "partNumber");
-          sha256 = formField(fields, "sha256");
-          partNumber = /^\d{1,5}$/.test(numberText) ? Number(numberText) : Number.NaN;
-          if (!fitsRule(partNumber, PART_NUMBER_RULE)) {
-            throw HttpError.badRequest(`Field partNumber must be ${PART_ANSWER_TYPE}`);
-          }
-          if (!/^[0-9a-fA-F]{64}$/.test(sha256)) {
-            throw HttpError.badRequest("Field sha256 must be 64 hexadecimal digits");
-          }
-          upload = intake.openUpload(key, uploadId);
-          return intake.incomingPartPath(uploadId, partNumber);
-        },
-      });
-      const part = await intake.acceptPart(upload!, partNumber, sha256, form.file);
+      let incoming: IncomingPart | undefined;
+      let form: ReceivedForm;
+      try {
+        form = await streamForm(ctx.req, {
+          fileField: "chunk",
+          maxFileBytes: PART_BYTES,
+          tooLarge,
+          open: (fields) => {
+            const key = formField(fields, "key");
+            const uploadId = formField(fields, "uploadId");
+            const numberText = formField(fields, "partNumber");
+            sha256 = formField(fields, "sha256");
+            const partNumber = /^\d{1,5}$/.test(numberText) ? Number(numberText) : Number.NaN;
+            if (!fitsRule(partNumber, PART_NUMBER_RULE)) {
+              throw HttpError.badRequest(`Field partNumber must be ${PART_ANSWER_TYPE}`);
+            }
+            if (!/^[0-9a-fA-F]{64}$/.test(sha256)) {
+              throw HttpError.badRequest("Field sha256 must be 64 hexadecimal digits");
+            }
+            incoming = intake.beginPart(intake.openUpload(key, uploadId), partNumber);
+            return incoming.target;
+          },
+        });
+      } catch (err) {
+        // Cut off, too long or refused while its bytes were being written.
+        if (incoming !== undefined) intake.abandonPart(incoming);
+        throw err;
+      }
+      const part = intake.acceptPart(incoming!, sha256, form.file);
       sendJson(ctx.res, 200, { part });
     }),
 

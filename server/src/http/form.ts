@@ -6,6 +6,19 @@ import type { IncomingMessage } from "node:http";
 import type { Readable } from "node:stream";
 import { HttpError } from "./errors";
 
+/** Where a form's file goes, when it is not a new file of its own. */
+export interface FileTarget {
+  path: string;
+  /**
+   * Writes into the existing file at `path` from this byte on, leaving its
+   * other bytes; the file stays when the form fails. Without it the file is
+   * created (or emptied) and removed when the form fails.
+   */
+  at?: number;
+  /** Sees each chunk of the file as it arrives, before it is written. */
+  onChunk?: (chunk: Buffer) => void;
+}
+
 /** What a form with one file may hold, and where its file goes. */
 export interface FormSpec {
   /** Field name of the one file part. */
@@ -15,13 +28,18 @@ export interface FormSpec {
   tooLarge: string;
   /**
    * Called when the file part begins, with the fields sent before it; answers
-   * the path to write the file to, or throws an HttpError to refuse the form.
+   * the path to write the file to (or a target inside an existing file), or
+   * throws an HttpError to refuse the form.
    */
-  open(fields: Readonly<Record<string, string>>, filename: string, type: string): string;
+  open(
+    fields: Readonly<Record<string, string>>,
+    filename: string,
+    type: string,
+  ): string | FileTarget;
 }
 
 export interface ReceivedFile {
-  /** Where the bytes were written (the path `open` answered). */
+  /** Where the bytes were written (the path `open` answered, or its target's). */
   path: string;
   filename: string;
   type: string;
@@ -77,12 +95,14 @@ export function streamForm(req: IncomingMessage, spec: FormSpec): Promise<Receiv
     let settled = false;
     let out: WriteStream | undefined;
     let outPath: string | undefined;
+    let keepOutput = false;
     let written: Promise<ReceivedFile> | undefined;
 
     const removeOutput = (): Promise<void> => {
       const file = outPath;
       const stream = out;
       if (file === undefined || stream === undefined) return Promise.resolve();
+      const keep = keepOutput;
       const stopped = new Promise<void>((done) => {
         if (stream.closed) {
           done();
@@ -94,7 +114,7 @@ export function streamForm(req: IncomingMessage, spec: FormSpec): Promise<Receiv
         if (stream.pending) stream.once("open", () => stream.destroy());
         else stream.destroy();
       });
-      return stopped.then(() => rm(file, { force: true })).catch(() => {});
+      return stopped.then(() => (keep ? undefined : rm(file, { force: true }))).catch(() => {});
     };
 
     const fail = (err: unknown) => {
@@ -127,22 +147,30 @@ export function streamForm(req: IncomingMessage, spec: FormSpec): Promise<Receiv
       }
       const filename = info.filename ?? "";
       const mimeType = info.mimeType ?? "";
-      let target: string;
+      let opened: string | FileTarget;
       try {
-        target = spec.open(fields, filename, mimeType);
+        opened = spec.open(fields, filename, mimeType);
       } catch (err) {
         stream.resume();
         fail(err);
         return;
       }
+      const into: FileTarget = typeof opened === "string" ? { path: opened } : opened;
+      const target = into.path;
       outPath = target;
-      const output = createWriteStream(target);
+      keepOutput = into.at !== undefined;
+      const output =
+        into.at === undefined
+          ? createWriteStream(target)
+          : createWriteStream(target, { flags: "r+", start: into.at });
       out = output;
       const hash = createHash("sha256");
+      const onChunk = into.onChunk;
       let size = 0;
       stream.on("data", (chunk: Buffer) => {
         size += chunk.length;
         hash.update(chunk);
+        onChunk?.(chunk);
       });
       stream.on("limit", () => {
         stream.unpipe(output);

@@ -1,5 +1,5 @@
 import { createHash } from "node:crypto";
-import { createReadStream, createWriteStream } from "node:fs";
+import { createReadStream } from "node:fs";
 import { HttpError } from "../http/errors";
 import type { HeldPart } from "./store";
 
@@ -64,32 +64,19 @@ export function checkPartList(sent: readonly unknown[], held: readonly HeldPart[
   }
 }
 
-const JOIN_BUFFER_BYTES = 1024 * 1024;
+const READ_BUFFER_BYTES = 1024 * 1024;
 
-export /** Streams the files at `sources` one after another into `target`; answers the SHA-256 of it all. */
-async function joinParts(sources: readonly string[], target: string): Promise<string> {
+/** Where part `partNumber` starts in its upload's file. */
+export function partOffset(partNumber: number): number {
+  return (partNumber - 1) * PART_BYTES;
+}
+
+/** The SHA-256 of the file at `file`, read once from start to end. */
+export async function hashFile(file: string): Promise<string> {
   const hash = createHash("sha256");
-  // Reads and writes of 1 MiB: the streams' defaults (64 KiB reads, a 16 KiB
-  // write buffer) wait for the disk on nearly every chunk of a 1 GiB file.
-  const out = createWriteStream(target, { highWaterMark: JOIN_BUFFER_BYTES });
-  const failed = new Promise<never>((_, reject) => out.once("error", reject));
-  failed.catch(() => {});
-  try {
-    for (const source of sources) {
-      for await (const chunk of createReadStream(source, { highWaterMark: JOIN_BUFFER_BYTES })) {
-        hash.update(chunk as Buffer);
-        if (!out.write(chunk)) {
-          await Promise.race([
-            new Promise<void>((resolve) => out.once("drain", () => resolve())),
-            failed,
-          ]);
-        }
-      }
-    }
-    await Promise.race([new Promise<void>((resolve) => out.end(resolve)), failed]);
-  } catch (err) {
-    out.destroy();
-    throw err;
+  // Reads of 1 MiB: the stream's default of 64 KiB waits on the disk far more often.
+  for await (const chunk of createReadStream(file, { highWaterMark: READ_BUFFER_BYTES })) {
+    hash.update(chunk as Buffer);
   }
   return hash.digest("hex");
 }

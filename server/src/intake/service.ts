@@ -1,18 +1,19 @@
 import { randomBytes } from "node:crypto";
-import { mkdirSync, renameSync, statfsSync } from "node:fs";
-import { rm } from "node:fs/promises";
+import { closeSync, existsSync, mkdirSync, openSync, renameSync, statfsSync } from "node:fs";
+import { open, rm, truncate } from "node:fs/promises";
 import path from "node:path";
 import type { Session } from "../auth/tokens";
 import type { Db } from "../db/database";
 import { HttpError } from "../http/errors";
-import type { ReceivedFile } from "../http/form";
+import type { FileTarget, ReceivedFile } from "../http/form";
 import type { Logger } from "../logger";
 import { addCsvTable } from "../loom/imports";
 import type { LoomStore } from "../loom/store";
 import type { Realtime } from "../realtime/realtime";
 import { newId } from "../records/save";
 import { readCsvShape } from "./csv";
-import { checkPartList, joinParts } from "./parts";
+import { checkPartList, hashFile, partOffset } from "./parts";
+import { RunningHashes, type Extension } from "./runningHash";
 import {
   INTAKE_SOURCE,
   type HeldPart,
@@ -33,6 +34,8 @@ export const DEFAULT_INTAKE_PROCESSING_MS = 2000;
 /** An upload that takes nothing for this long is aborted. */
 export const ABANDON_AFTER_MS = 24 * 60 * 60 * 1000;
 export const ABANDONED_MESSAGE = "Upload abandoned";
+/** Why an upload whose parts a former version of the server kept apart was closed at start. */
+export const OLD_LAYOUT_MESSAGE = "Upload stopped by a server update; send the file again";
 /** Longest failure message kept from an abort. */
 export const MAX_ERROR_CHARS = 500;
 /** How often the server looks for abandoned uploads. */
@@ -84,18 +87,34 @@ export function presentIntakeFile(file: IntakeFile) {
   };
 }
 
+/** A part being written into its upload's file. */
+export interface IncomingPart {
+  readonly upload: OpenUpload;
+  readonly partNumber: number;
+  /** The copy of the part held when this one began (its bytes are being overwritten). */
+  readonly previous: HeldPart | undefined;
+  readonly extension: Extension | undefined;
+  /** Where the form writes the part: its place in the upload's file. */
+  readonly target: FileTarget;
+  settled: boolean;
+}
+
 /**
  * The intake: files fed in whole or in parts, stored under
  * `<data>/intake/<id>`, then processed (a comma-separated file becomes a
- * loom table). Parts wait under `<data>/intake/parts/<upload id>/<number>`
- * until their upload is completed or aborted.
+ * loom table). An upload in parts writes each part at its place in one file,
+ * `<data>/intake/uploads/<upload id>`, which becomes the stored file when the
+ * upload is completed.
  */
 export class IntakeService {
   readonly dir: string;
-  private readonly partsRoot: string;
+  private readonly uploadsRoot: string;
   private readonly timers = new Set<NodeJS.Timeout>();
-  /** Uploads whose parts are being joined: they take nothing more. */
+  /** Uploads being completed: they take nothing more. */
   private readonly joining = new Set<string>();
+  /** Parts being written, as `<upload id>/<number>`. */
+  private readonly arriving = new Set<string>();
+  private readonly running = new RunningHashes();
   private readonly sweeper: NodeJS.Timeout;
   private closed = false;
 
@@ -110,8 +129,8 @@ export class IntakeService {
     private readonly log: Logger,
   ) {
     this.dir = path.join(dataDir, INTAKE_DIR);
-    this.partsRoot = path.join(this.dir, "parts");
-    mkdirSync(this.partsRoot, { recursive: true });
+    this.uploadsRoot = path.join(this.dir, "uploads");
+    mkdirSync(this.uploadsRoot, { recursive: true });
     this.sweeper = setInterval(() => this.sweep(), SWEEP_EVERY_MS);
     this.sweeper.unref();
   }
@@ -121,17 +140,9 @@ export class IntakeService {
     return path.join(this.dir, id);
   }
 
-  private partPath(uploadId: string, partNumber: number): string {
-    return path.join(this.partsRoot, uploadId, String(partNumber));
-  }
-
-  /** A fresh path beside the parts of `uploadId` for a part still arriving. */
-  incomingPartPath(uploadId: string, partNumber: number): string {
-    return path.join(
-      this.partsRoot,
-      uploadId,
-      `${partNumber}.${randomBytes(6).toString("hex")}.in`,
-    );
+  /** The file an open upload writes its parts into (`uploadId` is one the server made). */
+  uploadPath(uploadId: string): string {
+    return path.join(this.uploadsRoot, uploadId);
   }
 
   /** A fresh path for a whole file still arriving. */
@@ -190,7 +201,7 @@ export class IntakeService {
     const uploadId = randomBytes(16).toString("hex");
     const key = `intake/${file.id}`;
     const at = file.createdAt;
-    mkdirSync(path.join(this.partsRoot, uploadId), { recursive: true });
+    closeSync(openSync(this.uploadPath(uploadId), "w"));
     this.db.transaction(() => {
       this.store.insert(file);
       this.store.insertUpload({
@@ -202,6 +213,7 @@ export class IntakeService {
         touchedAt: at,
       });
     })();
+    this.running.open(uploadId);
     return { key, uploadId, intake_id: file.id };
   }
 
@@ -224,59 +236,110 @@ export class IntakeService {
   }
 
   /**
-   * Keeps a part that arrived at `received.path` when its hash is `sha256`,
-   * replacing an earlier copy of the same number; drops it otherwise (the
-   * other parts stay).
+   * Begins part `partNumber` of `upload`: answers where the form writes it.
+   * The part's earlier copy, if any, counts as not held from here on, as its
+   * bytes are overwritten. 503 while another copy of the same part is still
+   * arriving. REQUIRES: settling it with `acceptPart` or `abandonPart`.
    */
-  async acceptPart(
-    upload: OpenUpload,
-    partNumber: number,
-    sha256: string,
-    received: ReceivedFile,
-  ): Promise<HeldPart> {
-    if (received.sha256 !== sha256.toLowerCase()) {
-      await rm(received.path, { force: true });
-      throw HttpError.badRequest(`Checksum mismatch for part ${partNumber}`);
+  beginPart(upload: OpenUpload, partNumber: number): IncomingPart {
+    const slot = `${upload.uploadId}/${partNumber}`;
+    if (this.arriving.has(slot)) {
+      throw new HttpError(503, `Part ${partNumber} is still arriving; send it again shortly`, {
+        "Retry-After": "1",
+      });
     }
-    // The upload may have been closed while the part was arriving.
-    if (this.store.upload(upload.uploadId) === undefined || this.joining.has(upload.uploadId)) {
-      await rm(received.path, { force: true });
-      throw HttpError.notFound(`No open upload with id ${upload.uploadId} and key ${upload.key}`);
-    }
-    const part = { partNumber, size: received.size, sha256: received.sha256 };
-    // Moved and recorded in one step, so two copies of a part cannot cross.
-    renameSync(received.path, this.partPath(upload.uploadId, partNumber));
-    this.store.putPart(upload.uploadId, part, this.now().toISOString());
-    return part;
+    const previous = this.store.part(upload.uploadId, partNumber);
+    if (previous !== undefined) this.store.dropPart(upload.uploadId, partNumber);
+    const extension = this.running.begin(upload.uploadId, partNumber);
+    this.arriving.add(slot);
+    return {
+      upload,
+      partNumber,
+      previous,
+      extension,
+      target: {
+        path: this.uploadPath(upload.uploadId),
+        at: partOffset(partNumber),
+        ...(extension === undefined ? {} : { onChunk: (chunk) => extension.hash.update(chunk) }),
+      },
+      settled: false,
+    };
   }
 
   /**
-   * Joins the parts into the file when `sent` lists exactly what the upload
-   * holds; 400 naming the first wrong part otherwise, and the upload stays
-   * open.
+   * Holds a part that arrived whole as `received` when its hash is `sha256`;
+   * otherwise the part is not held (the other parts stay) and this fails with
+   * 400 "Checksum mismatch for part N".
+   */
+  acceptPart(incoming: IncomingPart, sha256: string, received: ReceivedFile): HeldPart {
+    const { upload, partNumber } = incoming;
+    try {
+      if (received.sha256 !== sha256.toLowerCase()) {
+        throw HttpError.badRequest(`Checksum mismatch for part ${partNumber}`);
+      }
+      // The upload may have been closed while the part was arriving.
+      if (this.store.upload(upload.uploadId) === undefined) {
+        throw HttpError.notFound(`No open upload with id ${upload.uploadId} and key ${upload.key}`);
+      }
+      const part = { partNumber, size: received.size, sha256: received.sha256 };
+      this.store.putPart(upload.uploadId, part, this.now().toISOString());
+      this.running.accepted(upload.uploadId, part, incoming.previous, incoming.extension);
+      this.settle(incoming);
+      return part;
+    } catch (err) {
+      this.abandonPart(incoming);
+      throw err;
+    }
+  }
+
+  /** Ends a part that did not arrive whole: its place counts as not held. */
+  abandonPart(incoming: IncomingPart): void {
+    if (incoming.settled) return;
+    this.settle(incoming);
+    this.running.failed(incoming.upload.uploadId, incoming.partNumber);
+  }
+
+  private settle(incoming: IncomingPart): void {
+    incoming.settled = true;
+    this.arriving.delete(`${incoming.upload.uploadId}/${incoming.partNumber}`);
+  }
+
+  /**
+   * Stores the upload's file when `sent` lists exactly what the upload holds;
+   * 400 naming the first wrong part otherwise, and the upload stays open.
+   * The whole file's hash comes from the running hash when the parts arrived
+   * in order, else from reading the file once.
    */
   async complete(upload: OpenUpload, sent: readonly unknown[]): Promise<void> {
-    const held = this.store.parts(upload.uploadId);
+    const { uploadId } = upload;
+    const busy = [...this.arriving].find((slot) => slot.startsWith(`${uploadId}/`));
+    if (busy !== undefined) {
+      throw HttpError.badRequest(`Part ${busy.slice(uploadId.length + 1)} is still arriving`);
+    }
+    const held = this.store.parts(uploadId);
     checkPartList(sent, held, upload.size);
-    this.joining.add(upload.uploadId);
-    const joined = path.join(this.dir, `${upload.intakeId}.joining`);
+    this.joining.add(uploadId);
     try {
-      const sha256 = await joinParts(
-        held.map((part) => this.partPath(upload.uploadId, part.partNumber)),
-        joined,
-      );
-      renameSync(joined, this.pathOf(upload.intakeId));
+      const file = this.uploadPath(uploadId);
+      // Bytes past the end can only be left by parts that are not held.
+      await truncate(file, upload.size);
+      let sha256 = this.running.digest(uploadId, held.length, upload.size);
+      if (sha256 === undefined) {
+        this.log(
+          `intake upload ${uploadId}: parts came out of order or across a restart; reading the file to hash it`,
+        );
+        sha256 = await hashFile(file);
+      }
+      await syncFile(file);
+      renameSync(file, this.pathOf(upload.intakeId));
       this.db.transaction(() => {
         this.store.setStored(upload.intakeId, sha256, held.length);
-        this.store.removeUpload(upload.uploadId);
+        this.store.removeUpload(uploadId);
       })();
-    } catch (err) {
-      await rm(joined, { force: true });
-      throw err;
     } finally {
-      this.joining.delete(upload.uploadId);
+      this.joining.delete(uploadId);
     }
-    await this.dropParts(upload.uploadId);
+    this.running.forget(uploadId);
     this.process(upload.intakeId);
   }
 
@@ -286,7 +349,8 @@ export class IntakeService {
       this.store.setFailed(upload.intakeId, message.slice(0, MAX_ERROR_CHARS));
       this.store.removeUpload(upload.uploadId);
     })();
-    await this.dropParts(upload.uploadId);
+    this.running.forget(upload.uploadId);
+    await rm(this.uploadPath(upload.uploadId), { force: true });
   }
 
   /** Aborts the uploads that took nothing for a day. */
@@ -302,12 +366,33 @@ export class IntakeService {
     }
   }
 
-  private async dropParts(uploadId: string): Promise<void> {
-    await rm(path.join(this.partsRoot, uploadId), { recursive: true, force: true });
+  /**
+   * Uploads left open by a former version of the server kept each part in a
+   * file of its own under `<data>/intake/parts/`. They are not carried over:
+   * one that holds parts is aborted (its file `Failed`, to be sent again), one
+   * without parts just gets its file.
+   */
+  private closeOldLayout(): void {
+    for (const upload of this.store.uploads()) {
+      if (existsSync(this.uploadPath(upload.uploadId))) continue;
+      if (this.store.parts(upload.uploadId).length === 0) {
+        closeSync(openSync(this.uploadPath(upload.uploadId), "w"));
+        continue;
+      }
+      this.log(`aborting the intake upload ${upload.uploadId}: its parts are in the former layout`);
+      this.db.transaction(() => {
+        this.store.setFailed(upload.intakeId, OLD_LAYOUT_MESSAGE);
+        this.store.removeUpload(upload.uploadId);
+      })();
+    }
+    void rm(path.join(this.dir, "parts"), { recursive: true, force: true }).catch((err: unknown) =>
+      this.log(`removing former intake parts failed: ${String(err)}`),
+    );
   }
 
   /** Takes up the files whose processing a stop cut short. */
   resume(): void {
+    this.closeOldLayout();
     for (const status of ["Uploaded", "Processing"] as const) {
       for (const file of this.store.withStatus(status)) this.process(file.id);
     }
@@ -377,6 +462,16 @@ export class IntakeService {
 
 function isCsv(file: IntakeFile): boolean {
   return /\.csv$/i.test(file.name) || file.type.toLowerCase() === "text/csv";
+}
+
+/** Flushes the file at `file` to the disk. */
+async function syncFile(file: string): Promise<void> {
+  const handle = await open(file, "r+");
+  try {
+    await handle.sync();
+  } finally {
+    await handle.close();
+  }
 }
 
 /** Bytes free for this process in the file system of `dir`, when the system tells. */

@@ -178,6 +178,14 @@ export class IntakeStore {
     return row === undefined ? undefined : uploadFromRow(row);
   }
 
+  /** Every open upload. */
+  uploads(): OpenUpload[] {
+    const rows = this.db
+      .prepare("SELECT * FROM intake_uploads ORDER BY started_at")
+      .all() as UploadRow[];
+    return rows.map(uploadFromRow);
+  }
+
   /** Open uploads that took nothing since `before` (an ISO time). */
   untouchedSince(before: string): OpenUpload[] {
     const rows = this.db
@@ -205,6 +213,23 @@ export class IntakeStore {
         .prepare("UPDATE intake_uploads SET touched_at = ? WHERE upload_id = ?")
         .run(at, uploadId);
     })();
+  }
+
+  /** Part `partNumber` of an upload, when held. */
+  part(uploadId: string, partNumber: number): HeldPart | undefined {
+    return this.db
+      .prepare(
+        `SELECT part_number AS partNumber, size, sha256 FROM intake_parts
+          WHERE upload_id = ? AND part_number = ?`,
+      )
+      .get(uploadId, partNumber) as HeldPart | undefined;
+  }
+
+  /** Counts part `partNumber` of an upload as not held. */
+  dropPart(uploadId: string, partNumber: number): void {
+    this.db
+      .prepare("DELETE FROM intake_parts WHERE upload_id = ? AND part_number = ?")
+      .run(uploadId, partNumber);
   }
 
   /** The parts an upload holds, by number. */
