@@ -134,8 +134,11 @@ describe("dropped files in the intake, and leaving while they upload", () => {
     const names = ["big.bin", "second.bin", "third.bin"];
     // From the second drop on, every row of both batches shows until all are the server's.
     await waitFor("the second batch's rows", async () => (await rows()).length >= 3);
-    expect(await statusOf("big.bin")).toBe("uploading");
-    expect(await statusOf("second.bin")).toBe("waiting");
+    // The second batch waits its turn. Read in this order, a first file still
+    // uploading means the second was waiting when it was read (on a quick
+    // server the first may be done by now).
+    const secondNow = await statusOf("second.bin");
+    if ((await statusOf("big.bin")) === "uploading") expect(secondNow).toBe("waiting");
     const deadline = Date.now() + 45000;
     for (;;) {
       const seen = await rows();
