@@ -17,7 +17,7 @@ import { join } from "node:path";
 import { it } from "vitest";
 
 import { dragFilesOntoApp, signedInApp, startDemoServer, startDisplay, waitFor } from "../tests/e2e/harness";
-import { appProcesses, type Growth, idle, serverProcess, watchMemory, writeRandomFile } from "./intake/processes";
+import { appProcesses, type Growth, idle, serverProcess, watchMemory, writeRandomFile } from "./processes";
 import { median, printTable, verdict } from "./report";
 
 const SIZE = 1024 * 1024 * 1024;

@@ -6,29 +6,18 @@
 //
 //   npx vitest run --config bench/vitest.config.ts upload
 import { spawn } from "node:child_process";
-import { randomBytes } from "node:crypto";
-import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { it } from "vitest";
 
 import { answerFileDialog, launchApp, startDemoServer, startDisplay } from "../tests/e2e/harness";
+import { appProcesses, serverProcess, writeRandomFile } from "./processes";
 import { median, printTable, verdict } from "./report";
 
 const SIZE = 256 * 1024 * 1024;
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const SAMPLE_MS = 20;
-
-// Writes `size` random bytes without holding them all.
-function writeRandomFile(path: string, size: number): void {
-  const fd = openSync(path, "w");
-  try {
-    const chunk = randomBytes(16 * 1024 * 1024);
-    for (let written = 0; written < size; written += chunk.length) writeSync(fd, chunk, 0, Math.min(chunk.length, size - written));
-  } finally {
-    closeSync(fd);
-  }
-}
 
 // Resident memory of one process, in KiB (0 once it has ended).
 function rssKiB(pid: number): number {
@@ -37,49 +26,6 @@ function rssKiB(pid: number): number {
   } catch {
     return 0;
   }
-}
-
-function commandLine(pid: number): string[] {
-  try {
-    return readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
-  } catch {
-    return [];
-  }
-}
-
-function pids(): number[] {
-  return readdirSync("/proc").filter((name) => /^\d+$/.test(name)).map(Number);
-}
-
-// The app's processes: the host (started on `dataDir`) and, among its
-// descendants, WebKit's web and network processes.
-function appGroups(dataDir: string): Record<"host" | "web" | "network", number[]> {
-  const host = pids().filter((pid) => {
-    const args = commandLine(pid);
-    return args.includes("--automation") && args[args.indexOf("--data-dir") + 1] === dataDir;
-  });
-  const parents = new Map<number, number>();
-  const names = new Map<number, string>();
-  for (const pid of pids()) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      parents.set(pid, Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-      names.set(pid, stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const tree = new Set(host);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const [pid, ppid] of parents)
-      if (tree.has(ppid) && !tree.has(pid)) {
-        tree.add(pid);
-        grew = true;
-      }
-  }
-  const of = (prefix: string) => [...tree].filter((pid) => names.get(pid)?.startsWith(prefix));
-  return { host, web: of("WebKitWebProces"), network: of("WebKitNetworkPr") };
 }
 
 // Samples the summed resident memory of each group until stopped; answers
@@ -107,11 +53,7 @@ it("upload_file against curl -F of the same 256 MB", async () => {
   writeRandomFile(file, SIZE);
   const dataDir = mkdtempSync(join(tmpdir(), "vantle-bench-upload-server-"));
   const server = await startDemoServer({ dataDir, args: ["--upload-limit-mb", "512"] });
-  const serverPid = pids().find((pid) => {
-    const args = commandLine(pid);
-    return args.includes("src/main.ts") && args[args.indexOf("--data") + 1] === dataDir;
-  });
-  if (serverPid === undefined) throw new Error("the demo server's process was not found");
+  const serverPid = serverProcess(dataDir);
   const token = await server.signIn();
   const companies = (await server.post("api/searchMaster", { q: "*", entity: "company" }, token)).hits as { id: string }[];
   const fields = { folder_entity: "company", folder_document_id: companies[0].id };
@@ -125,7 +67,7 @@ it("upload_file against curl -F of the same 256 MB", async () => {
     const answer = await picked;
     if (!answer.ok) throw new Error(`pick_files failed: ${answer.error}`);
     await app.driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
-    const groups = appGroups(app.dataDir);
+    const groups = appProcesses(app.dataDir);
     if (groups.host.length !== 1 || groups.web.length === 0 || groups.network.length === 0)
       throw new Error(`the app's processes were not found: ${JSON.stringify(groups)}`);
 

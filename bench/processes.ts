@@ -1,5 +1,5 @@
-// The processes the intake benchmark watches, and their resident memory
-// sampled on a timer.
+// The processes a benchmark watches (the demo server, the app's host and
+// WebKit processes) and their resident memory sampled on a timer.
 import { createHash, randomBytes } from "node:crypto";
 import { closeSync, openSync, readdirSync, readFileSync, writeSync } from "node:fs";
 
