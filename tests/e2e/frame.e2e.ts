@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { By, type WebDriver } from "selenium-webdriver";
 
 import { generateSeed } from "../../server/src/seed/generate";
-import { type App, DEMO_USER, type Display, signedInApp, type Stack, startDisplay, startStack } from "./harness";
+import { type App, DEMO_USER, type Display, made, signedInApp, type Stack, startDisplay, startStack } from "./harness";
 
 // A docked record's frame between two users: the demo user locks an order
 // from the tools menu and is offered "Unlock"; another user with the order
@@ -38,10 +38,6 @@ describe("the window frame's lock and close", () => {
     await stack?.close();
   });
 
-  const made = (app: App | undefined): App => {
-    if (!app) throw new Error("the set-up has not run");
-    return app;
-  };
   const driverOf = (app: App | undefined): WebDriver => made(app).driver;
   const dock = ".tile-pane.tile-dock[data-side=left]";
   const until = (app: App | undefined, what: string, check: () => Promise<boolean>) =>

@@ -518,6 +518,12 @@ export interface SignedInJourney {
   waitFor(what: string, check: () => Promise<boolean>): Promise<unknown>;
 }
 
+/** A value a journey's `beforeAll` sets; throws when read before it ran. */
+export function made<T>(value: T | undefined): T {
+  if (value === undefined) throw new Error("the journey's set-up has not run");
+  return value;
+}
+
 export function signedInJourney(options: LocalLaunchOptions & { windowManager?: boolean } = {}): SignedInJourney {
   let stack: Stack | undefined;
   let app: App | undefined;
@@ -531,10 +537,6 @@ export function signedInJourney(options: LocalLaunchOptions & { windowManager?: 
     await app?.close();
     await stack?.close();
   });
-  const made = <T>(value: T | undefined): T => {
-    if (value === undefined) throw new Error("the journey's set-up has not run");
-    return value;
-  };
   return {
     get stack() {
       return made(stack);

@@ -1,15 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { By } from "selenium-webdriver";
 
-import {
-  type App,
-  DEMO_USER,
-  type DemoServer,
-  type Display,
-  signedInApp,
-  startDemoServer,
-  startDisplay,
-} from "./harness";
+import { type App, DEMO_USER, type DemoServer, type Display, made, signedInApp, startDemoServer, startDisplay } from "./harness";
 
 // Two users with the same order open: the second sees the first's initials in
 // the pane's header, and "editing" in their tooltip once the first changes a
@@ -38,10 +30,6 @@ describe("who else has a record open", () => {
     for (const display of displays) await display.close();
   });
 
-  const made = (app: App | undefined): App => {
-    if (!app) throw new Error("the set-up did not start the apps");
-    return app;
-  };
   const wait = (app: App | undefined, what: string, check: () => Promise<boolean>) =>
     made(app).driver.wait(check, 20000, what);
   const notes = "[data-field=order_notes] textarea";

@@ -1,15 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { By } from "selenium-webdriver";
 
-import {
-  type App,
-  DEMO_USER,
-  type DemoServer,
-  type Display,
-  signedInApp,
-  startDemoServer,
-  startDisplay,
-} from "./harness";
+import { type App, DEMO_USER, type DemoServer, type Display, made, signedInApp, startDemoServer, startDisplay } from "./harness";
 
 // Links, flags and the bottom bar's counter lists across clients: the demo
 // user shares an order with a colleague, whose "S-" counter rises and falls
@@ -46,10 +38,6 @@ describe("sharing, flags and counter lists", () => {
     for (const display of displays) await display.close();
   });
 
-  const made = (app: App | undefined): App => {
-    if (!app) throw new Error("the set-up did not start the apps");
-    return app;
-  };
   const wait = (app: App | undefined, what: string, check: () => Promise<boolean>) =>
     made(app).driver.wait(check, 20000, what);
   const all = (app: App | undefined, css: string) => made(app).driver.findElements(By.css(css));

@@ -9,7 +9,7 @@ import { By } from "selenium-webdriver";
 import { afterAll, beforeAll } from "vitest";
 
 import { type Agent, connectAgent } from "../../server/src/support/agent";
-import { type App, signedInApp, type Stack, startStack } from "./harness";
+import { type App, made, signedInApp, type Stack, startStack } from "./harness";
 
 export const WINDOWS_ONLY = "Native application-window support streaming is only available on Windows clients.";
 
@@ -42,10 +42,6 @@ export function supportJourney(options: { binary?: string; env?: Record<string, 
     await app?.close();
     await stack?.close();
   });
-  const made = <T>(value: T | undefined): T => {
-    if (value === undefined) throw new Error("the journey's set-up has not run");
-    return value;
-  };
   return {
     get stack() {
       return made(stack);
