@@ -24,6 +24,12 @@ function isPathFile(file: IntakeFile): file is PathFile {
   return typeof (file as Partial<PathFile>).path === "string";
 }
 
+/** Detaches the buffer of an answer that owns all of it (it is left empty). */
+function release(bytes: Uint8Array) {
+  const buffer = bytes.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
+  if (bytes.byteOffset === 0 && bytes.byteLength === buffer.byteLength) buffer.transfer?.(0);
+}
+
 /**
  * The bytes from `start` up to `end` of a dropped file, read in host reads of
  * at most MAX_RANGE_BYTES, one after another. Throws when the file ends
@@ -35,14 +41,18 @@ export async function readPathRange(
   start: number,
   end: number,
 ): Promise<Blob> {
-  const pieces: Uint8Array<ArrayBuffer>[] = [];
+  const pieces: Blob[] = [];
   for (let offset = start; offset < end;) {
     const bytes = await read(file.path, offset, Math.min(MAX_RANGE_BYTES, end - offset));
     if (bytes.length === 0) {
       throw new Error(`${file.name} is shorter than when it was dropped`);
     }
-    pieces.push(new Uint8Array(bytes));
     offset += bytes.length;
+    // The Blob keeps a copy of its own; the answer's bytes are let go now
+    // instead of at the web view's next collection, which held several
+    // parts' worth of them during a large upload.
+    pieces.push(new Blob([bytes as Uint8Array<ArrayBuffer>]));
+    release(bytes);
   }
   return new Blob(pieces);
 }
